@@ -1,0 +1,42 @@
+// The state of one run: the host, the configuration, the command-line
+// options, the report totals, the log and the tables of the subsystems. One
+// RunState is made by main() and passed by reference to every operation.
+#pragma once
+
+#include <vector>
+
+#include "config/area_table.h"
+#include "config/config.h"
+#include "driver/log.h"
+#include "driver/run_options.h"
+#include "driver/run_totals.h"
+#include "inbound/dupe_database.h"
+#include "msgbase/high_water_mark.h"
+#include "platform/host.h"
+
+namespace ek {
+
+constexpr size_t kMessageBufferSize = 17408;
+
+struct RunState {
+  explicit RunState(Host& h) : host(h) {}
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+  Host& host;
+  Config cfg;
+  RunOptions opt;
+  RunTotals totals;
+  LogWriter log;
+
+  std::vector<char> messageBuffer;  // 17408 bytes once allocated
+  std::vector<char> exportStore;    // buffersize bytes when the run scans
+  std::vector<char> exportAssembly; // buffersize bytes when the run scans
+
+  AreaState areas;          // area table, destinations, current area
+  HighWaterMark hwm;        // of the current area
+  DupeDatabase dupes;       // duplicate database and current record
+  bool inExitRun = false;   // ExitRun's closing steps cannot re-enter it
+};
+
+}  // namespace ek

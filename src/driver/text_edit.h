@@ -1,0 +1,32 @@
+// In-place text edits shared by the readers, with their exact edge rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ek {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsWhite(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Position of the first character that is not a blank or tab.
+size_t SkipBlanks(std::string_view text, size_t from = 0);
+// Removes trailing blanks (the blank character only).
+std::string& TrimTrailingBlanks(std::string& text);
+// Removes trailing blanks, then one trailing backslash.
+std::string& TrimPath(std::string& text);
+// C:\FIDO\netmail -> C:\Fido\Netmail; areas.bbs -> Areas.Bbs.
+std::string& CapitalisePath(std::string& text);
+std::string& ReplaceChar(std::string& text, char from, char to);
+// First white-space-delimited word, TrimPath'ed and capitalised.
+std::string ReadPathArgument(std::string_view text);
+
+// Upper and lower case of ASCII letters only.
+std::string ToUpper(std::string_view text);
+std::string ToLower(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+}  // namespace ek

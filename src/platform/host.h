@@ -1,0 +1,168 @@
+// The host layer: every file, directory, clock, environment, console, signal
+// and child-program service the system uses goes through this interface, so
+// the DOS behaviour (drive letters, "\" paths, names without letter case,
+// rename that never replaces) lives in one place.
+//
+// Paths given to a Host are the system's own texts: "\" or "/" separators,
+// optional drive letter "X:" (mapped through EK_DRIVE_X), any letter case.
+// Each component of an existing path is matched without regard to case,
+// preferring an exact match.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ek {
+
+// DOS file attribute bits, as the directory search reports them.
+enum : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+// MS-DOS packed date and time words.
+struct DosStamp {
+  uint16_t date = 0;  // bits 15-9 year-1980, 8-5 month, 4-0 day
+  uint16_t time = 0;  // bits 15-11 hour, 10-5 minute, 4-0 seconds/2
+};
+
+// Broken-down local time.
+struct LocalTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int weekday = 0;  // 0 = Sunday
+  int hundredths = 0;
+};
+
+uint16_t PackDosDate(int year, int month, int day);
+uint16_t PackDosTime(int hour, int minute, int second);
+DosStamp PackDosStamp(const LocalTime& t);
+
+// One entry of a wildcard directory listing.
+struct DirEntry {
+  std::string name;  // as spelt on disk
+  uint32_t size = 0;
+  DosStamp stamp;
+  uint8_t attributes = 0;
+};
+
+enum class OpenMode {
+  Read,       // existing file, read only
+  ReadWrite,  // existing file, read and write
+  Create,     // create or truncate, read and write
+  CreateNew,  // create; fails when the file exists
+  Append,     // create if missing, every write goes to the end
+};
+
+enum class Whence { Set, Current, End };
+
+// An open file. Closed when destroyed.
+class File {
+ public:
+  virtual ~File() = default;
+  // Bytes read (0 at end of file), or -1 on error.
+  virtual long read(void* buffer, size_t count) = 0;
+  // Bytes written (fewer than count when the disk is full), or -1 on error.
+  virtual long write(const void* buffer, size_t count) = 0;
+  virtual bool seek(int64_t offset, Whence whence = Whence::Set) = 0;
+  virtual int64_t tell() = 0;
+  virtual int64_t size() = 0;
+  // Cuts the file at the given length.
+  virtual bool truncate(int64_t length) = 0;
+  virtual bool flush() = 0;
+  // Closes now; false when the last writes failed.
+  virtual bool close() = 0;
+
+  bool writeAll(std::string_view bytes) {
+    return write(bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
+  }
+};
+
+// Result of a child program: exit code, or -1 when it could not be started.
+struct ChildResult {
+  int code = -1;
+  int error = 0;  // errno of a failed start
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // --- Paths -------------------------------------------------------------
+  // The host path of a DOS path: drive mapped, separators made "/", existing
+  // components resolved without regard to case (a missing tail is kept as
+  // written). Relative paths are taken from the current directory of the
+  // path's drive.
+  virtual std::string hostPath(std::string_view path) = 0;
+
+  // --- Files ---------------------------------------------------------------
+  virtual std::unique_ptr<File> open(std::string_view path, OpenMode mode) = 0;
+  virtual bool exists(std::string_view path) = 0;
+  virtual bool isDirectory(std::string_view path) = 0;
+  // Length in bytes, or -1 when the file does not exist.
+  virtual int64_t fileSize(std::string_view path) = 0;
+  virtual bool fileStamp(std::string_view path, DosStamp& stamp) = 0;
+  virtual bool setFileStamp(std::string_view path, DosStamp stamp) = 0;
+  virtual bool remove(std::string_view path) = 0;
+  // Never replaces an existing target: fails, both files intact.
+  virtual bool rename(std::string_view from, std::string_view to) = 0;
+  virtual bool makeDirectory(std::string_view path) = 0;
+  // Entries matching a DOS wildcard pattern such as "C:\Fido\Net\*.MSG" or
+  // "*.?LO", case ignored. Directories are listed only when the mask holds
+  // kAttrDirectory. Sorted by name for a stable order.
+  virtual std::vector<DirEntry> list(std::string_view pattern, uint8_t attributeMask = 0) = 0;
+
+  // --- Drives and current directory ------------------------------------------
+  virtual char currentDrive() = 0;
+  virtual bool setCurrentDrive(char drive) = 0;
+  // Current directory of a drive (0 = current drive) as a DOS path "X:\...".
+  virtual std::string currentDirectory(char drive = 0) = 0;
+  // Changes the current directory of the path's drive (not the drive itself).
+  virtual bool changeDirectory(std::string_view path) = 0;
+
+  // --- Time -----------------------------------------------------------------
+  virtual LocalTime now() = 0;
+  virtual int64_t secondsSince1970() = 0;
+
+  // --- System ------------------------------------------------------------------
+  virtual uint64_t freeDiskSpace() = 0;   // bytes free on the current directory's disk
+  virtual uint64_t availableMemory() = 0; // bytes
+  virtual std::optional<std::string> getEnv(std::string_view name) = 0;
+  // The C library's text for the error of the last failing call.
+  virtual std::string lastErrorText() = 0;
+
+  // --- Console ----------------------------------------------------------------
+  virtual void print(std::string_view text) = 0;
+  virtual void clearToEndOfLine() = 0;
+  virtual void flushConsole() = 0;
+
+  // --- Break (SIGINT, SIGTERM) ------------------------------------------------
+  virtual void installBreakHandler() = 0;
+  virtual void setBreakChecking(bool on) = 0;
+  virtual bool breakChecking() = 0;
+  // True once a break arrived while checking was on (or was held back until
+  // checking came on again). Cleared by the call.
+  virtual bool takeBreak() = 0;
+
+  // --- Child programs ---------------------------------------------------------
+  // Runs a program with an argument vector (argv[0] the program path, found
+  // along PATH when it has no directory part) in the host directory of the
+  // current directory, and waits for it.
+  virtual ChildResult spawn(const std::vector<std::string>& argv) = 0;
+
+  // --- Process ------------------------------------------------------------------
+  [[noreturn]] virtual void exitProcess(int code) = 0;
+};
+
+}  // namespace ek
