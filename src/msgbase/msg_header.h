@@ -1,0 +1,71 @@
+// The 190-byte header of a stored message, little-endian on disk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ek {
+
+constexpr size_t kMsgHeaderSize = 190;
+
+enum : uint16_t {
+  kMsgPrivate = 0x0001,
+  kMsgCrash = 0x0002,
+  kMsgRecd = 0x0004,
+  kMsgSent = 0x0008,
+  kMsgFileAttached = 0x0010,
+  kMsgInTransit = 0x0020,
+  kMsgOrphan = 0x0040,
+  kMsgKillSent = 0x0080,
+  kMsgLocal = 0x0100,
+  kMsgHoldForPickup = 0x0200,
+  kMsgBit10 = 0x0400,
+  kMsgFileRequest = 0x0800,
+  kMsgFileUpdateReq = 0x8000,
+};
+
+struct MsgHeader {
+  std::array<char, 36> from{};
+  std::array<char, 36> to{};
+  std::array<char, 72> subject{};
+  std::array<char, 20> date{};
+  uint16_t timesRead = 0;
+  uint16_t destNode = 0;
+  uint16_t origNode = 0;
+  uint16_t cost = 0;
+  uint16_t origNet = 0;
+  uint16_t destNet = 0;
+  uint16_t dateWrittenDate = 0;
+  uint16_t dateWrittenTime = 0;
+  uint16_t dateArrivedDate = 0;
+  uint16_t dateArrivedTime = 0;
+  uint16_t replyTo = 0;
+  uint16_t attribute = 0;
+  uint16_t nextReply = 0;
+};
+
+void EncodeMsgHeader(const MsgHeader& header, uint8_t out[kMsgHeaderSize]);
+void DecodeMsgHeader(const uint8_t in[kMsgHeaderSize], MsgHeader& header);
+
+// Text of a NUL-terminated field (up to the first NUL or the field's end).
+template <size_t N>
+std::string_view FieldText(const std::array<char, N>& field) {
+  size_t n = 0;
+  while (n < N && field[n] != '\0') ++n;
+  return std::string_view(field.data(), n);
+}
+
+// Stores text into a field, cut to N-1 characters, NUL-filled.
+template <size_t N>
+void SetField(std::array<char, N>& field, std::string_view text) {
+  field.fill('\0');
+  size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  for (size_t i = 0; i < n; ++i) field[i] = text[i];
+}
+
+// from <= 35, to <= 35, subject <= 71, date <= 19 characters before a NUL.
+bool IsWellFormed(const MsgHeader& header);
+
+}  // namespace ek
