@@ -1,6 +1,7 @@
-// The areas file and the area table. (Filled in with the areas reader.)
+// The area table, the destination table and the current area.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,10 +12,30 @@
 
 namespace ek {
 
+constexpr size_t kMaxAreas = 512;
+// The destination table holds at most this many nodes; one more ends the run.
+constexpr size_t kMaxDestinations = 511;
+constexpr size_t kMaxAreaLinks = 256;
+// Characters of an areas-file line; the rest of a longer line is ignored.
+constexpr size_t kMaxAreaLineLength = 1022;
+// Tags and directories are cut to this many characters.
+constexpr size_t kMaxAreaWordLength = 127;
+constexpr size_t kMaxOriginTextLength = 60;
+
+// Kind bits of a LinkFlags word (low byte); the high byte holds the index of
+// the matching zonegate line or tiny_seenby entry.
+enum : uint16_t {
+  kLinkOrdinary = 0x02,
+  kLinkZoneGate = 0x04,
+  kLinkTinySeenBy = 0x08,
+  kLinkHasSeen = 0x10,  // set and cleared per message by the export
+  kLinkPointNet = 0x20,
+};
+
 struct AreaEntry {
-  uint16_t tagCrc = 0;
-  uint16_t nextMessage = 0;
-  uint32_t position = 0;  // of the area's line in the areas file
+  uint16_t tagCrc = 0;       // TagCrc16 of the tag
+  uint16_t nextMessage = 0;  // 0 until the area is first activated
+  uint32_t position = 0;     // of the area's line in the areas file
   uint16_t tossed = 0;
   uint16_t dupes = 0;
   uint16_t sent = 0;
@@ -22,20 +43,26 @@ struct AreaEntry {
 };
 
 struct CurrentArea {
+  // Entry in the area table; -1 when no area is current (the last
+  // activation failed).
   int index = -1;
-  std::string tag;        // upper case
-  std::string directory;  // upper case, no trailing blanks or backslash
+  std::string tag;        // upper case, at most 127 characters
+  std::string directory;  // upper case, no trailing blanks or backslash;
+                          // the last bad_msgs directory after a failure
   bool passthrough = false;
+  // At most 256 links; links.size() is their count (no end entry is kept).
   NodeList links;
+  // One word per link (linkFlags.size() >= links.size()). Toss-only runs
+  // leave the words as they were.
   std::vector<uint16_t> linkFlags;
 };
 
 struct AreaState {
   std::unique_ptr<File> file;  // the areas file, open for the run
-  std::string originText;
-  std::vector<AreaEntry> table;        // at most 512
-  NodeList destinations;               // at most 511
-  std::vector<uint8_t> destinationMask;
+  std::string originText;      // at most 60 characters
+  std::vector<AreaEntry> table;        // at most 512, in file order
+  NodeList destinations;               // at most 511, first appearance order
+  std::vector<uint8_t> destinationMask;  // one byte per destination
   CurrentArea current;
 };
 

@@ -1,0 +1,149 @@
+// Making an area the current area.
+#include <algorithm>
+#include <new>
+
+#include "config/area_link_flags.h"
+#include "config/areas_file.h"
+#include "config/areas_line.h"
+#include "driver/address_list.h"
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "driver/tag_crc.h"
+#include "driver/text_edit.h"
+#include "echo/scan.h"
+#include "inbound/dupe_database.h"
+#include "msgbase/high_water_mark.h"
+#include "msgbase/message_dir.h"
+
+namespace ek {
+
+namespace {
+
+// Bytes of the message buffer that a scan before tossing may overwrite.
+constexpr size_t kScanSavedBytes = 17280;
+constexpr size_t kScanLeaderDots = 31;
+
+// First entry at or after `from` with the checksum, or -1.
+int FindTagCrc(const AreaState& areas, uint16_t crc, size_t from) {
+  for (size_t i = from; i < areas.table.size(); ++i) {
+    if (areas.table[i].tagCrc == crc) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The area cannot be used: messages for it go to the last bad_msgs
+// directory.
+int NotUsable(RunState& run) {
+  CurrentArea& current = run.areas.current;
+  current.index = -1;
+  current.directory = run.cfg.lastBadMsgs;
+  current.passthrough = false;
+  current.links.clear();
+  return 1;
+}
+
+bool ReadFields(RunState& run, int entry, AreaLineFields& fields) {
+  std::string line;
+  if (!run.areas.file ||
+      !ReadAreaLineAt(*run.areas.file, run.areas.table[static_cast<size_t>(entry)].position, line)) {
+    return false;
+  }
+  std::string upper = ToUpper(line);
+  return ParseAreaLine(ReplaceChar(upper, '\t', ' '), fields);
+}
+
+// In a toss-and-scan run, exports the area's new local messages before
+// anything is tossed into it; the message buffer survives the scan.
+void ScanBeforeToss(RunState& run, uint16_t nextMessage) {
+  const std::string& tag = run.areas.current.tag;
+  uint16_t last = static_cast<uint16_t>(nextMessage - 1);
+  if (run.opt.runMode != kModeTossScan || last <= run.hwm.value) return;
+
+  run.host.clearToEndOfLine();
+  std::string leader(kScanLeaderDots - std::min(tag.size(), kScanLeaderDots), '.');
+  Progress(run, Format("Scanning %s %s #%04d to #%04d ", tag.c_str(), leader.c_str(),
+                       static_cast<int>(run.hwm.value), static_cast<int>(last)));
+
+  std::vector<char> saved;
+  size_t keep = std::min(kScanSavedBytes, run.messageBuffer.size());
+  try {
+    saved.assign(run.messageBuffer.begin(), run.messageBuffer.begin() + static_cast<long>(keep));
+  } catch (const std::bad_alloc&) {
+    LogMessage(run, Format("!Error: Memory, not able to scan msgs in %s", tag.c_str()));
+    return;
+  }
+  ScanArea(run, tag);
+  std::copy(saved.begin(), saved.end(), run.messageBuffer.begin());
+}
+
+}  // namespace
+
+int ActivateArea(RunState& run, std::string_view tag, int index) {
+  AreaState& areas = run.areas;
+  CurrentArea& current = areas.current;
+
+  SaveDupeArea(run);
+  // Before the current directory can change, so that the mark of the area
+  // that was current always goes back to that area's directory.
+  SaveHighWaterMark(run);
+
+  const bool byTag = index < 0;
+  std::string wanted(tag.substr(0, std::min(tag.size(), kMaxAreaWordLength)));
+  const uint16_t crc = TagCrc16(wanted);
+  int entry = byTag ? FindTagCrc(areas, crc, 0)
+                    : (static_cast<size_t>(index) < areas.table.size() ? index : -1);
+
+  // Under a checksum shared by several tags the line is checked before
+  // anything else, so an earlier area with the same checksum never stands
+  // in for the wanted one.
+  AreaLineFields fields;
+  for (;;) {
+    if (entry < 0) return NotUsable(run);
+    bool read = ReadFields(run, entry, fields);
+    if (!byTag) {
+      if (!read) return NotUsable(run);
+      break;
+    }
+    if (read && EqualsNoCase(fields.tag, wanted)) break;
+    if (read) {
+      LogMessage(run, Format("!Warning: Duplicate crc16 detected for areas '%s' and '%s'",
+                             wanted.c_str(), fields.tag.c_str()));
+    }
+    entry = FindTagCrc(areas, crc, static_cast<size_t>(entry) + 1);
+  }
+
+  current.tag = fields.tag;
+  if (fields.passthrough && run.opt.runMode == kModeScan && run.cfg.scanNonPassthroughOnly) {
+    return NotUsable(run);
+  }
+  if ((!fields.passthrough && !run.host.isDirectory(fields.directory)) ||
+      (fields.passthrough && run.opt.runMode == kModeToss)) {
+    std::string shown = fields.directory;
+    LogMessage(run, Format("Warning: Path '%s' does not exist!\n", CapitalisePath(shown).c_str()));
+    return NotUsable(run);
+  }
+
+  current.index = entry;
+  current.directory = fields.directory;
+  current.passthrough = fields.passthrough;
+  current.links = ParseAddressList(run.cfg, fields.links);
+  for (NetAddress& link : current.links) link.point = 0;
+  if (run.opt.runMode != kModeToss) {
+    current.linkFlags = MakeLinkFlags(run.cfg, current.links);
+  } else if (current.linkFlags.size() < current.links.size()) {
+    current.linkFlags.resize(current.links.size(), 0);
+  }
+
+  SelectDupeArea(run, current.tag);
+  ReadHighWaterMark(run);
+
+  AreaEntry& area = areas.table[static_cast<size_t>(entry)];
+  if (area.nextMessage == 0 || run.cfg.conferenceMerge) {
+    uint16_t next = NextMessageNumber(run, current.directory);
+    area.nextMessage = next == 1 ? 2 : next;  // 1.MSG holds the high water mark
+  }
+  ScanBeforeToss(run, area.nextMessage);
+  return 0;
+}
+
+}  // namespace ek

@@ -1,0 +1,82 @@
+// Reading the areas file into the area table and the destination table.
+#include <algorithm>
+#include <new>
+
+#include "config/areas_file.h"
+#include "config/areas_line.h"
+#include "driver/address_list.h"
+#include "driver/exit_run.h"
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "driver/tag_crc.h"
+
+namespace ek {
+
+namespace {
+
+bool Contains(const NodeList& list, const NetAddress& a) {
+  return std::any_of(list.begin(), list.end(), [&](const NetAddress& b) { return b.sameNode(a); });
+}
+
+}  // namespace
+
+void ReadAreasFile(RunState& run) {
+  AreaState& areas = run.areas;
+  const std::string& name = run.opt.areasFileName;
+
+  areas.file = run.host.open(name, OpenMode::Read);
+  if (!areas.file) {
+    LogMessage(run, "!Error: Can't find " + Format(" '%s'", name.c_str()));
+    ExitRun(run, 2);
+  }
+  run.host.print(Format("Parsing EchoMail control file '%s'...\n", name.c_str()));
+
+  areas.table.clear();
+  areas.destinations.clear();
+  try {
+    areas.table.reserve(kMaxAreas);
+  } catch (const std::bad_alloc&) {
+    LogMessage(run, "!Error: Can't seem to malloc() memory");
+    ExitRun(run, 2);
+  }
+
+  AreasLineReader reader(*areas.file);
+  std::string line;
+  uint32_t position = 0;
+  areas.originText = reader.next(line, position) ? OriginTextOf(line) : std::string();
+
+  AreaLineFields fields;
+  while (reader.next(line, position)) {
+    if (areas.table.size() >= kMaxAreas) {
+      LogMessage(run, "!Warning: Maximum areas reached");
+      break;
+    }
+    if (!ParseAreaLine(line, fields)) continue;
+    AreaEntry entry;
+    entry.tagCrc = TagCrc16(fields.tag);
+    entry.position = position;
+    areas.table.push_back(entry);
+
+    NodeList links = ParseAddressList(run.cfg, fields.links);
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+      if (areas.destinations.size() > kMaxDestinations) break;
+      if (!Contains(areas.destinations, *it)) {
+        areas.destinations.push_back(NetAddress{it->zone, it->net, it->node, 0});
+      }
+    }
+  }
+
+  if (areas.destinations.size() > kMaxDestinations) {
+    run.host.print("Error: Too many nodes in EchoMail control file.\n");
+    ExitRun(run, 2);
+  }
+  if (areas.destinations.empty()) {
+    run.host.print("Problems allocating memory for areas file.\n");
+    run.host.print("The program needs at least one area with at least one address.\n");
+    ExitRun(run, 2);
+  }
+  areas.destinations.shrink_to_fit();
+  areas.destinationMask.assign(areas.destinations.size(), 0);
+}
+
+}  // namespace ek
