@@ -1,0 +1,84 @@
+#include "driver/text_edit.h"
+
+namespace ek {
+
+namespace {
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+size_t SkipBlanks(std::string_view text, size_t from) {
+  while (from < text.size() && IsBlank(text[from])) ++from;
+  return from < text.size() ? from : text.size();
+}
+
+std::string& TrimTrailingBlanks(std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  text.resize(end);
+  return text;
+}
+
+std::string& TrimPath(std::string& text) {
+  TrimTrailingBlanks(text);
+  if (!text.empty() && text.back() == '\\') text.pop_back();
+  return text;
+}
+
+std::string& CapitalisePath(std::string& text) {
+  if (text.empty()) return text;
+  text[0] = UpperChar(text[0]);
+  // A separator raises the character after it, which is then passed over
+  // (so a separator right behind a separator does not act).
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '.' || text[i] == '\\') {
+      if (i + 1 < text.size()) text[i + 1] = UpperChar(text[i + 1]);
+      ++i;
+    } else {
+      text[i] = LowerChar(text[i]);
+    }
+  }
+  return text;
+}
+
+std::string& ReplaceChar(std::string& text, char from, char to) {
+  for (char& c : text) {
+    if (c == from) c = to;
+  }
+  return text;
+}
+
+std::string ReadPathArgument(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && IsWhite(text[start])) ++start;
+  size_t end = start;
+  while (end < text.size() && !IsWhite(text[end])) ++end;
+  std::string word(text.substr(start, end - start));
+  TrimPath(word);
+  CapitalisePath(word);
+  return word;
+}
+
+std::string ToUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+std::string ToLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerChar(c);
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace ek
