@@ -1,10 +1,20 @@
-// The duplicate database. (Filled in with the duplicate database.)
+// The duplicate database: per echomail area, a ring of the keys of the most
+// recent messages seen there, kept in one file (dupe_history_file). Only the
+// header and the record of the current area are in memory; the record is
+// written back when the area is saved, not once per message.
+//
+// Every operation does nothing (and CheckAndAddDupe answers New) while the
+// database is off: dupe_history_file beginning with "NUL", or not opened.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "inbound/dupe_file_format.h"
+#include "inbound/message_key.h"
 #include "platform/host.h"
 
 namespace ek {
@@ -13,11 +23,45 @@ struct RunState;
 
 struct DupeDatabase {
   std::unique_ptr<File> file;  // none: database off
+  std::string fileName;
+  DupeFileHeader header;
+  DupeRecord record;              // of the current area
+  std::vector<uint8_t> buffer;    // one record's bytes, for reads and writes
+  uint16_t areaKey = 0;           // TagCrc16 of the current area's tag
+  uint16_t slot = 0;              // index of the current record in the file
+  bool newRecord = false;         // the current record is not yet in the file
+  bool overlay = false;           // the current record takes over record 2047
+  bool storedSinceSelect = false; // a key was stored since the last write
+  bool selected = false;          // false: saved (the initial state)
 };
 
+enum class DupeAnswer { New, Duplicate };
+
+// Opens or creates cfg.dupeHistoryFile at program start. A name beginning
+// with "NUL" (any case) leaves the database off. Cannot be opened: console
+// "Error opening <name>" and ExitRun 2. Shorter than a header: a fresh
+// header for cfg.dupes slots is written. Another version (or a header no
+// version-99 file can have): "!Wrong duplicate file version." and ExitRun 2.
 void OpenDupeDatabase(RunState& run);
+
+// Makes the record of the area `tag` (the current area's tag) current: reads
+// the high water mark, then finds the record by area key and tag (letter
+// case ignored), or starts a new empty record, or, with 2048 areas stored,
+// one that will overlay record 2047 ("Dupe file capacity exceeded. ...").
 void SelectDupeArea(RunState& run, std::string_view tag);
+
+// Duplicate when the key is in the current record's ring (not checked in a
+// SCAN-only run); otherwise stores it in the next slot of the ring and
+// answers New. A record without room for a key stores nothing.
+DupeAnswer CheckAndAddDupe(RunState& run, const DupeKey& key);
+
+// Saves the high water mark, then writes the current record back when a key
+// was stored since it was selected (a new record also grows the record count
+// and rewrites the header). A short write clears the job and ends through
+// DiskFullExit (exit code 3).
 void SaveDupeArea(RunState& run);
+
+// SaveDupeArea, then closes the file; the database is off afterwards.
 void CloseDupeDatabase(RunState& run);
 
 }  // namespace ek

@@ -1,0 +1,28 @@
+// The duplicate test of one message against the current area's ring.
+#include <algorithm>
+
+#include "driver/run_state.h"
+#include "inbound/dupe_database.h"
+
+namespace ek {
+
+DupeAnswer CheckAndAddDupe(RunState& run, const DupeKey& key) {
+  DupeDatabase& db = run.dupes;
+  if (!db.file) return DupeAnswer::New;
+  DupeRecord& record = db.record;
+  // Every slot is compared, used or not; a SCAN-only run stores its own
+  // messages without asking.
+  if (run.opt.runMode != kModeScan &&
+      std::find(record.slots.begin(), record.slots.end(), key) != record.slots.end()) {
+    return DupeAnswer::Duplicate;
+  }
+  if (record.slots.empty()) return DupeAnswer::New;  // no room for a key
+  if (record.nextSlot >= record.slots.size()) record.nextSlot = 0;
+  record.slots[record.nextSlot] = key;
+  ++record.nextSlot;
+  db.storedSinceSelect = true;
+  db.selected = true;  // a key stored after a save is written at the next one
+  return DupeAnswer::New;
+}
+
+}  // namespace ek

@@ -1,0 +1,90 @@
+#include "inbound/dupe_file_format.h"
+
+#include <algorithm>
+
+namespace ek {
+
+namespace {
+
+uint16_t Get16(std::span<const uint8_t> in, size_t at) {
+  return static_cast<uint16_t>(in[at] | (in[at + 1] << 8));
+}
+
+void Put16(std::span<uint8_t> out, size_t at, uint16_t value) {
+  out[at] = static_cast<uint8_t>(value & 0xFF);
+  out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t RoomFor(size_t recordSize) {
+  if (recordSize < kDupeRecordFixedSize) return 0;
+  return static_cast<uint16_t>((recordSize - kDupeRecordFixedSize) / kDupeKeySize);
+}
+
+}  // namespace
+
+void EncodeDupeHeader(const DupeFileHeader& header, std::span<uint8_t, kDupeHeaderSize> out) {
+  Put16(out, 0, header.version);
+  Put16(out, 2, header.recordSize);
+  Put16(out, 4, header.recordCount);
+  for (size_t i = 0; i < kDupeMaxAreas; ++i) Put16(out, 6 + 2 * i, header.areaKeys[i]);
+}
+
+DupeFileHeader DecodeDupeHeader(std::span<const uint8_t, kDupeHeaderSize> in) {
+  DupeFileHeader header;
+  header.version = Get16(in, 0);
+  header.recordSize = Get16(in, 2);
+  header.recordCount = Get16(in, 4);
+  for (size_t i = 0; i < kDupeMaxAreas; ++i) header.areaKeys[i] = Get16(in, 6 + 2 * i);
+  return header;
+}
+
+bool IsPlausibleDupeHeader(const DupeFileHeader& header) {
+  return header.recordSize >= kDupeRecordFixedSize && header.recordCount <= kDupeMaxAreas;
+}
+
+uint16_t DupeRecordSizeFor(uint16_t dupes) {
+  uint16_t slots = std::min(dupes, kDupeMaxCapacity);
+  return static_cast<uint16_t>(kDupeRecordFixedSize + kDupeKeySize * slots);
+}
+
+uint16_t NewRecordCapacity(uint16_t recordSize, uint16_t dupes) {
+  uint32_t wanted = kDupeRecordFixedSize + uint32_t{kDupeKeySize} * dupes;
+  return recordSize >= wanted ? dupes : RoomFor(recordSize);
+}
+
+void EncodeDupeRecord(const DupeRecord& record, std::span<uint8_t> out) {
+  std::fill(out.begin(), out.end(), uint8_t{0});
+  std::copy(record.tag.begin(), record.tag.end(), out.begin());
+  uint16_t capacity = std::min<uint16_t>(record.capacity, RoomFor(out.size()));
+  Put16(out, kDupeTagSize, capacity);
+  Put16(out, kDupeTagSize + 2, record.nextSlot);
+  size_t stored = std::min<size_t>(capacity, record.slots.size());
+  for (size_t i = 0; i < stored; ++i) {
+    size_t at = kDupeRecordFixedSize + kDupeKeySize * i;
+    Put16(out, at, record.slots[i].crc);
+    Put16(out, at + 2, record.slots[i].date);
+    Put16(out, at + 4, record.slots[i].time);
+  }
+}
+
+DupeRecord DecodeDupeRecord(std::span<const uint8_t> in) {
+  DupeRecord record;
+  if (in.size() < kDupeRecordFixedSize) return record;
+  std::copy_n(in.begin(), kDupeTagSize, record.tag.begin());
+  record.capacity = std::min(Get16(in, kDupeTagSize), RoomFor(in.size()));
+  record.nextSlot = Get16(in, kDupeTagSize + 2);
+  record.slots.resize(record.capacity);
+  for (size_t i = 0; i < record.capacity; ++i) {
+    size_t at = kDupeRecordFixedSize + kDupeKeySize * i;
+    record.slots[i] = DupeKey{Get16(in, at), Get16(in, at + 2), Get16(in, at + 4)};
+  }
+  return record;
+}
+
+std::string_view RecordTag(const DupeRecord& record) {
+  size_t n = 0;
+  while (n < kDupeTagSize - 1 && record.tag[n] != '\0') ++n;
+  return std::string_view(record.tag.data(), n);
+}
+
+}  // namespace ek
