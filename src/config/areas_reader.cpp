@@ -9,6 +9,7 @@
 #include "driver/log.h"
 #include "driver/run_state.h"
 #include "driver/tag_crc.h"
+#include "driver/text_edit.h"
 
 namespace ek {
 
@@ -51,7 +52,8 @@ void ReadAreasFile(RunState& run) {
       LogMessage(run, "!Warning: Maximum areas reached");
       break;
     }
-    if (!ParseAreaLine(line, fields)) continue;
+    // Tabs separate addresses as blanks do, as when the area is activated.
+    if (!ParseAreaLine(ReplaceChar(line, '\t', ' '), fields)) continue;
     AreaEntry entry;
     entry.tagCrc = TagCrc16(fields.tag);
     entry.position = position;
