@@ -1,12 +1,20 @@
 #include "support/packet_builder.h"
 
+
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "inbound/packed_message.h"
 
-namespace ek::test {
+namespace ek_test {
+
+using ek::AppendPackedMessage;
+using ek::EncodePacketHeader;
+using ek::kPacketHeaderSize;
+using ek::NetAddress;
+using ek::PackedMsgHeader;
+using ek::PacketHeader;
+using ek::SetPacketPassword;
 
 std::string EchomailText(std::string_view tag, std::string_view body, const NetAddress& origin,
                          std::string_view originName) {
@@ -124,17 +132,10 @@ std::string PackedMessageBytes(const PacketMessage& m) {
   return out;
 }
 
-bool WriteFileBytes(const std::string& path, std::string_view bytes) {
+bool WritePacketFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace ek::test
+}  // namespace ek_test

@@ -10,7 +10,11 @@
 #include "driver/net_address.h"
 #include "inbound/packet_header.h"
 
-namespace ek::test {
+namespace ek_test {
+
+using ek::NetAddress;
+using ek::PacketHeader;
+
 
 struct PacketMessage {
   uint16_t type = 2;
@@ -68,7 +72,6 @@ class PacketBuilder {
 std::string PackedMessageBytes(const PacketMessage& message);
 
 // Writes bytes to a file (tests and tools only); false on failure.
-bool WriteFileBytes(const std::string& path, std::string_view bytes);
-std::string ReadFileBytes(const std::string& path);
+bool WritePacketFile(const std::string& path, std::string_view bytes);
 
-}  // namespace ek::test
+}  // namespace ek_test

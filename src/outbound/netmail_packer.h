@@ -1,0 +1,21 @@
+// Writing a netmail message into the outbound packet of its destination.
+#pragma once
+
+#include <string_view>
+
+#include "driver/net_address.h"
+#include "msgbase/msg_header.h"
+
+namespace ek {
+
+struct RunState;
+
+// True when the message was handled (packed, or turned into a file request),
+// false when it is left for a later run. `lines2` then `lines1` are written
+// in front of the text; flavour 0 takes it from the header's attributes.
+bool PackNetmailMessage(RunState& run, MsgHeader& header, std::string_view text,
+                        std::string_view lines1, const NetAddress& destination,
+                        const NetAddress& origin, char flavour, std::string_view lines2,
+                        bool show);
+
+}  // namespace ek
