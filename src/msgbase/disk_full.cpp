@@ -1,0 +1,22 @@
+#include "msgbase/disk_full.h"
+
+#include "driver/run_state.h"
+#include "inbound/dupe_database.h"
+#include "netmail/inbound_flag.h"
+
+namespace ek {
+
+void DiskFullExit(RunState& run) {
+  run.host.print("\nError writing, is the disk full?\n");
+  if (run.opt.runMode & kModeToss) {
+    // Taking TOSS out of the job marks the save as under way, so a write
+    // failing inside it ends here without saving again.
+    run.opt.runMode &= ~kModeToss;
+    SaveDupeArea(run);
+  }
+  run.host.setCurrentDrive(run.opt.savedDrive);
+  LowerInboundFlag(run);
+  run.host.exitProcess(3);
+}
+
+}  // namespace ek

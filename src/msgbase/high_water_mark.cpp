@@ -1,0 +1,105 @@
+#include "msgbase/high_water_mark.h"
+
+#include <string_view>
+
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "msgbase/message_date.h"
+#include "msgbase/msg_header.h"
+
+namespace ek {
+
+namespace {
+
+constexpr std::string_view kMarkText =
+    "NOECHO\r\nThis message is used by EK to store the high water mark\r\n\r";
+static_assert(kMsgHeaderSize + kMarkText.size() == kHighWaterMarkFileSize);
+
+// No area directory to keep 1.MSG in, or a toss-only run, which never scans.
+bool MarksUnused(const RunState& run) {
+  return run.areas.current.directory.empty() || run.opt.runMode == kModeToss;
+}
+
+std::string MarkFileName(const RunState& run) {
+  return run.areas.current.directory + "\\1.MSG";
+}
+
+bool ReadFully(File& file, uint8_t* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    long got = file.read(buffer + done, count - done);
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string BuildHighWaterMarkFile(RunState& run, uint16_t mark1, uint16_t mark2) {
+  LocalTime now = run.host.now();
+  MsgHeader header;
+  SetField(header.from, "EK");
+  SetField(header.to, "Nobody in particular");
+  SetField(header.subject, "Re: Whatsa high water mark?");
+  FormatDate(now, header.date);
+  if (run.cfg.opusDate) {
+    DosStamp stamp = PackLocalTime(now);
+    header.dateWrittenDate = header.dateArrivedDate = stamp.date;
+    header.dateWrittenTime = header.dateArrivedTime = stamp.time;
+  }
+  header.replyTo = mark1;
+  header.attribute = kMsgPrivate | kMsgSent;
+  header.nextReply = mark2;
+
+  uint8_t bytes[kMsgHeaderSize];
+  EncodeMsgHeader(header, bytes);
+  std::string file(reinterpret_cast<const char*>(bytes), kMsgHeaderSize);
+  file += kMarkText;
+  return file;
+}
+
+void ReadHighWaterMark(RunState& run) {
+  if (MarksUnused(run)) return;
+  HighWaterMark& hwm = run.hwm;
+  hwm.loaded = true;
+  hwm.selected = run.opt.highWaterMarkNumber == 2 ? 2 : 1;
+  hwm.mark1 = hwm.mark2 = hwm.value = 1;
+
+  std::unique_ptr<File> file = run.host.open(MarkFileName(run), OpenMode::Read);
+  uint8_t bytes[kMsgHeaderSize];
+  if (!file || !ReadFully(*file, bytes, sizeof bytes)) return;
+  MsgHeader header;
+  DecodeMsgHeader(bytes, header);
+  hwm.mark1 = header.replyTo;
+  hwm.mark2 = header.nextReply;
+  hwm.value = hwm.selected == 2 ? hwm.mark2 : hwm.mark1;
+}
+
+void SaveHighWaterMark(RunState& run) {
+  if (MarksUnused(run) || !run.hwm.loaded) return;
+  HighWaterMark& hwm = run.hwm;
+  hwm.loaded = false;
+  if (hwm.value == (hwm.selected == 2 ? hwm.mark2 : hwm.mark1)) return;
+  if (hwm.selected == 2) {
+    hwm.mark2 = hwm.value;
+  } else {
+    hwm.mark1 = hwm.value;
+  }
+  std::string bytes = BuildHighWaterMarkFile(run, hwm.mark1, hwm.mark2);
+
+  // The old 1.MSG is overwritten in place rather than truncated first, so a
+  // full disk cannot leave it empty (an empty one would re-export the area).
+  std::string path = MarkFileName(run);
+  std::unique_ptr<File> file = run.host.open(path, OpenMode::ReadWrite);
+  if (!file) file = run.host.open(path, OpenMode::Create);
+  if (!file) {
+    LogSystemError(run, "!Unable to create 1.Msg");
+    return;
+  }
+  bool stored = file->writeAll(bytes) && file->truncate(kHighWaterMarkFileSize);
+  stored = file->close() && stored;
+  if (!stored) LogSystemError(run, "!Unable to create 1.Msg");
+}
+
+}  // namespace ek

@@ -1,0 +1,77 @@
+#include "msgbase/message_dir.h"
+
+#include <optional>
+
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "driver/text_edit.h"
+
+namespace ek {
+
+namespace {
+
+// The number at the start of a message file name, when the name begins with
+// a digit and the number fits 16 bits.
+std::optional<uint16_t> LeadingNumber(std::string_view name) {
+  if (name.empty() || !IsDigit(name.front())) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : name) {
+    if (!IsDigit(c)) break;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+    if (value > 0xFFFF) return std::nullopt;
+  }
+  return static_cast<uint16_t>(value);
+}
+
+std::vector<DirEntry> ListMessageFiles(RunState& run, std::string_view directory) {
+  std::string pattern(directory);
+  pattern += "\\*.MSG";
+  return run.host.list(pattern, 0);
+}
+
+}  // namespace
+
+std::string MessageFileName(std::string_view directory, uint16_t number) {
+  std::string name(directory);
+  name += '\\';
+  name += std::to_string(number);
+  name += ".Msg";
+  return name;
+}
+
+uint16_t NextMessageNumber(RunState& run, std::string_view directory) {
+  uint16_t highest = 0;
+  for (const DirEntry& entry : ListMessageFiles(run, directory)) {
+    std::optional<uint16_t> number = LeadingNumber(entry.name);
+    if (!number) continue;
+    if (entry.size == 0) {
+      std::string path(directory);
+      path += '\\';
+      path += entry.name;
+      run.host.remove(path);
+    } else if (*number > highest) {
+      highest = *number;
+    }
+  }
+  return static_cast<uint16_t>(highest + 1);
+}
+
+std::vector<uint16_t> ListMessageNumbers(RunState& run, std::string_view directory,
+                                         size_t capacity) {
+  std::vector<uint16_t> numbers;
+  for (const DirEntry& entry : ListMessageFiles(run, directory)) {
+    if (numbers.size() >= capacity) break;
+    std::optional<uint16_t> number = LeadingNumber(entry.name);
+    if (!number) continue;
+    if (entry.size > kMaxListedMessageSize) {
+      std::string dir(directory);
+      LogMessage(run, Format("!Warning: %s\\%u.Msg is too big", dir.c_str(),
+                             static_cast<unsigned>(*number)));
+      continue;
+    }
+    numbers.push_back(*number);
+  }
+  return numbers;
+}
+
+}  // namespace ek

@@ -1,0 +1,81 @@
+#include "msgbase/stored_message.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "msgbase/disk_full.h"
+#include "msgbase/message_dir.h"
+
+namespace ek {
+
+namespace {
+
+// How many taken numbers in a row are stepped over before giving up.
+constexpr int kMaxTakenNumbers = 100;
+
+std::string_view UpToNul(std::string_view text) {
+  const void* nul = std::memchr(text.data(), '\0', text.size());
+  return nul ? text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()))
+             : text;
+}
+
+// Creates the file of the next free number; the counter moves past every
+// number tried. None when the file cannot be created (the host's error text
+// then tells why).
+std::unique_ptr<File> CreateNextMessageFile(RunState& run, std::string_view directory,
+                                            uint16_t& counter, std::string& name) {
+  for (int tried = 1;; ++tried) {
+    uint16_t number = counter;
+    Progress(run, Format("#%04u ", static_cast<unsigned>(number)));
+    name = MessageFileName(directory, number);
+    counter = static_cast<uint16_t>(number + 1);
+    if (std::unique_ptr<File> file = run.host.open(name, OpenMode::CreateNew)) return file;
+    if (!run.host.exists(name)) {
+      // Not a taken number: open as a plain create, which either succeeds
+      // after all or fails again and leaves the true error text.
+      return run.host.open(name, OpenMode::Create);
+    }
+    if (tried == kMaxTakenNumbers) return nullptr;
+  }
+}
+
+}  // namespace
+
+bool WriteStoredMessage(RunState& run, const MsgHeader& header, std::string_view text,
+                        std::string_view extra, std::string_view directory, uint16_t& counter,
+                        std::string_view prefix) {
+  if (counter == 0) counter = NextMessageNumber(run, directory);
+
+  std::string name;
+  std::unique_ptr<File> file = CreateNextMessageFile(run, directory, counter, name);
+  if (!file) {
+    Progress(run, "\n");
+    LogMessage(run, "!Error: Can't create message");
+    LogSystemError(run, name);
+    run.host.print(name + "\n");
+    return false;
+  }
+
+  // One write of the whole file: header, prefix, text, extra text, NUL.
+  prefix = UpToNul(prefix);
+  text = UpToNul(text);
+  extra = UpToNul(extra);
+  std::string bytes;
+  bytes.reserve(kMsgHeaderSize + prefix.size() + text.size() + extra.size() + 1);
+  bytes.resize(kMsgHeaderSize);
+  EncodeMsgHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
+  bytes += prefix;
+  bytes += text;
+  bytes += extra;
+  bytes += '\0';
+
+  bool written = file->writeAll(bytes);
+  bool closed = file->close();
+  if (!written || !closed) DiskFullExit(run);
+  return true;
+}
+
+}  // namespace ek

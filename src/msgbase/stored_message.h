@@ -1,0 +1,31 @@
+// Writing a stored message as the next numbered file of a message directory.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "msgbase/msg_header.h"
+
+namespace ek {
+
+struct RunState;
+
+// Creates the next message file "<directory>\<n>.Msg" holding the 190-byte
+// header, the prefix, the text, the extra text and one NUL at the very end.
+// Each of prefix, text and extra ends at its first NUL (or the end of the
+// view); an empty prefix or extra is absent. `counter` is the caller's
+// next-number counter: 0 is first set from NextMessageNumber; it is advanced
+// past every number tried, also when the write fails. Prints "#%04u " when
+// verbose.
+//
+// A number whose file already exists (written meanwhile by another program)
+// is never overwritten: the next free number is taken instead.
+//
+// Returns true when the message was written. A file that cannot be created
+// is logged ("!Error: Can't create message" and the file name) and the
+// message is lost (false); a short write ends the run through DiskFullExit.
+bool WriteStoredMessage(RunState& run, const MsgHeader& header, std::string_view text,
+                        std::string_view extra, std::string_view directory, uint16_t& counter,
+                        std::string_view prefix = {});
+
+}  // namespace ek
