@@ -1,0 +1,416 @@
+#include "config/main_config_keywords.h"
+
+#include <optional>
+#include <string>
+
+#include "config/config_arguments.h"
+#include "config/keyword_table.h"
+#include "driver/address_list.h"
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "driver/text_edit.h"
+
+namespace ek {
+
+namespace {
+
+constexpr size_t kPackerTagLength = 32;
+constexpr size_t kFileWordLength = 127;
+constexpr size_t kMaxSeenAddresses = kMaxSeenAdditions - 1;  // entry 0 is the main address
+constexpr uint16_t kSmallBufferSize = 20480;
+constexpr uint16_t kDefaultSwapMethod = 0x207;
+
+// A value keyword without its value stores nothing; each handler below
+// returns early in that case.
+
+std::optional<NetAddress> FirstAddress(const Config& cfg, std::string_view text) {
+  NodeList list = ParseAddressList(cfg, text);
+  if (list.empty()) return std::nullopt;
+  return list.front();
+}
+
+NodeList FirstAddresses(NodeList list, size_t limit) {
+  if (list.size() > limit) list.resize(limit);
+  return list;
+}
+
+std::string FileWord(std::string_view word) { return std::string(word.substr(0, kFileWordLength)); }
+
+int ArchiveTypeOf(int keyword) {
+  switch (keyword) {
+    case kKwZooUnpack: return kArcZoo;
+    case kKwZipUnpack: return kArcZip;
+    case kKwArcUnpack: return kArcArc;
+    case kKwLharcUnpack: return kArcLharc;
+    case kKwLhaUnpack: return kArcLha;
+    default: return kArcArj;
+  }
+}
+
+void DoNotDisturb(Config& cfg, ArgumentCursor args) {
+  std::optional<long long> days = args.number();
+  std::string_view file = args.word();
+  if (!days || file.empty()) return;
+  cfg.doNotDisturbDays = ClampU16(*days);
+  cfg.doNotDisturbFile = std::string(file);
+  cfg.autoReply = true;
+}
+
+void DefinePacker(RunState& run, ArgumentCursor args) {
+  Config& cfg = run.cfg;
+  std::string_view tag = args.word();
+  std::string_view program = args.word();
+  std::string_view command = args.rest();
+  if (tag.empty() || program.empty()) return;
+  if (cfg.packers.size() >= kMaxPackers) {
+    LogMessage(run, ":Warning: Maximum 'DefinePack' commands reached");
+    return;
+  }
+  cfg.packers.push_back(PackerDef{std::string(tag.substr(0, kPackerTagLength)),
+                                  std::string(program), std::string(command)});
+}
+
+void Pack(RunState& run, ArgumentCursor args) {
+  Config& cfg = run.cfg;
+  std::string_view tag = args.word();
+  if (tag.empty()) return;
+  if (cfg.packEntries.size() >= kMaxPackEntries) {
+    LogMessage(run, ":Warning: Maximum 'pack' entries reached");
+    return;
+  }
+  std::string_view key = tag.substr(0, kPackerTagLength);
+  int packer = -1;
+  for (size_t i = 0; i < cfg.packers.size(); ++i) {
+    if (EqualsNoCase(cfg.packers[i].tag, key)) {
+      packer = static_cast<int>(i);
+      break;
+    }
+  }
+  if (packer < 0) {
+    LogMessage(run, Format("!Warning: Can't find the packer '%s'", std::string(tag).c_str()));
+    return;
+  }
+  NodeList nodes = ParseAddressList(cfg, args.remaining());
+  if (nodes.empty()) return;
+  cfg.packEntries.push_back(PackEntry{packer, std::move(nodes)});
+}
+
+void Unpack(Config& cfg, int keyword, ArgumentCursor args) {
+  std::optional<long long> level = args.number();
+  std::string_view name = args.word();
+  std::string command(args.rest());
+  if (!level || name.empty() || command.empty()) return;
+  std::vector<UnpackCommand>& table = cfg.unpack[ArchiveTypeOf(keyword)];
+  if (table.size() >= kMaxUnpackPerType) return;  // passed over without a message
+  if (command.find("%s") == std::string::npos) command += " %s";
+  table.push_back(UnpackCommand{ClampS16(*level), std::string(name), std::move(command)});
+}
+
+void Password(RunState& run, std::string_view text) {
+  Config& cfg = run.cfg;
+  ArgumentCursor args(text);
+  args.word();
+  std::string_view password = args.word();
+  std::optional<NetAddress> address = FirstAddress(cfg, text);
+  if (!address || password.empty()) return;
+  if (cfg.passwords.size() >= kMaxPasswords) {
+    LogMessage(run, "!Warning: max passwords reached");
+    return;
+  }
+  cfg.passwords.push_back(
+      PasswordEntry{*address, std::string(password.substr(0, kPasswordLength))});
+}
+
+void MainAddress(Config& cfg, std::string_view text) {
+  std::optional<NetAddress> address = FirstAddress(cfg, text);
+  if (!address) return;
+  cfg.mainAddress = *address;
+  if (cfg.akas.empty()) cfg.akas.emplace_back();
+  cfg.akas[0] = *address;
+}
+
+void Aka(RunState& run, std::string_view text) {
+  Config& cfg = run.cfg;
+  std::optional<NetAddress> address = FirstAddress(cfg, text);
+  if (!address) return;
+  if (cfg.akas.empty()) cfg.akas.emplace_back();  // entry 0 stays for the main address
+  if (cfg.akas.size() >= kMaxAkas) {
+    LogMessage(run, "!Warning: too many aka's.");
+    return;
+  }
+  cfg.akas.push_back(*address);
+}
+
+void AddToSeen(Config& cfg, std::string_view text) {
+  NodeList list = ParseAddressList(cfg, text);
+  if (list.empty()) return;
+  cfg.seenAdditions.resize(1);
+  for (const NetAddress& a : FirstAddresses(std::move(list), kMaxSeenAddresses)) {
+    cfg.seenAdditions.push_back(a);
+  }
+}
+
+void Netmail(Config& cfg, ArgumentCursor args) {
+  bool noScan = args.optionalWord("noscan");
+  std::string directory = ReadPathArgument(args.remaining());
+  if (directory.empty()) return;
+  cfg.netmailDir = directory;
+  cfg.messageDirs[0] = directory;
+  cfg.netmailNoScan = noScan;
+  cfg.haveNetmail = true;
+}
+
+void BadMsgs(RunState& run, std::string_view text) {
+  Config& cfg = run.cfg;
+  std::string directory = ReadPathArgument(text);
+  if (directory.empty()) return;
+  if (cfg.messageDirs.size() >= kMaxMessageDirs) {
+    LogMessage(run, ":Warning: Maximum 'bad_msgs' directories reached");
+    return;
+  }
+  cfg.messageDirs.push_back(directory);
+  cfg.lastBadMsgs = directory;
+}
+
+void Netfile(RunState& run, ArgumentCursor args) {
+  Config& cfg = run.cfg;
+  uint8_t options = 0;
+  if (args.optionalWord("notoss")) options = kInNoToss;
+  else if (args.optionalWord("nopkt")) options = kInNoPkt;
+  else if (args.optionalWord("noarcmail")) options = kInNoArcmail;
+  std::string directory = ReadPathArgument(args.remaining());
+  if (directory.empty()) return;
+  if (cfg.inbound.size() >= kMaxInbound) {
+    LogMessage(run, "!Warning: Too many 'NetFile' paths");
+    return;
+  }
+  cfg.inbound.push_back(InboundDir{directory, options});
+}
+
+void Outbound(RunState& run, const MainConfigLine& line) {
+  Config& cfg = run.cfg;
+  ArgumentCursor args(line.arguments);
+  std::string directory = ReadPathArgument(args.word());
+  if (directory.empty()) return;
+  if (cfg.outbound.size() >= kMaxOutbound) {
+    LogMessage(run, "!Warning: Maximum outbound areas reached");
+    return;
+  }
+  std::string served(args.remaining());
+  OutboundArea area;
+  area.directory = directory;
+  ArgumentCursor zone(served);
+  area.zone = zone.digitFollows() ? ClampS16(*zone.number()) : cfg.primaryZone;
+  CheckAllWords(run.host, served, line.number, false);  // its messages are enough here
+  area.nodes = ParseNodePatterns(cfg, served);
+  cfg.outbound.push_back(std::move(area));
+}
+
+void StatusLog(RunState& run, std::string_view text) {
+  std::string path = ReadPathArgument(text);
+  if (path.empty()) return;
+  run.cfg.statusLog = path;
+  if (!OpenStatusLog(run, path)) run.host.print(Format("Can't open log file '%s'\n", path.c_str()));
+}
+
+void PktForwardLine(RunState& run, ArgumentCursor args) {
+  Config& cfg = run.cfg;
+  PktForward entry;
+  entry.msg = args.optionalWord("msg");
+  std::string_view flavour = args.word();
+  if (flavour.empty()) return;
+  entry.flavour = flavour[0] == 'c' ? 'C' : flavour[0] == 'd' ? 'D' : 'H';
+  entry.nodes = ParseAddressList(cfg, args.remaining());
+  if (entry.nodes.empty()) return;
+  if (cfg.pktForward.size() >= kMaxPktForward) {
+    LogMessage(run, "!Warning: Max PktForward reached");
+    return;
+  }
+  cfg.pktForward.push_back(std::move(entry));
+}
+
+void ZoneGate(RunState& run, std::string_view text) {
+  Config& cfg = run.cfg;
+  NodeList list = ParseAddressList(cfg, text);
+  if (list.empty()) return;
+  if (cfg.zoneGates.size() >= kMaxZoneGates) {
+    LogMessage(run, "!Warning: max ZoneGate's reached");
+    return;
+  }
+  cfg.zoneGates.push_back(FirstAddresses(std::move(list), kZoneGateLength));
+}
+
+void Readdress(RunState& run, ArgumentCursor args) {
+  Config& cfg = run.cfg;
+  std::optional<long long> number = args.number();
+  std::string_view name = args.rest();
+  if (!number || name.empty()) return;
+  if (cfg.readdress.size() >= kMaxReaddress) {
+    LogMessage(run, ":Warning: Maximum 'readdress' entries reached");
+    return;
+  }
+  cfg.readdress.push_back(ReaddressEntry{static_cast<int>(ClampS16(*number)), std::string(name)});
+}
+
+void BufferSize(RunState& run, const MainConfigLine& line) {
+  ArgumentCursor args(line.arguments);
+  if (args.optionalWord("small")) {
+    run.cfg.bufferSize = kSmallBufferSize;
+  } else if (args.optionalWord("medium") || args.optionalWord("large")) {
+    // These sizes exist only in name: they run with the small buffers.
+    run.cfg.bufferSize = kSmallBufferSize;
+    LogMessage(run, Format("BufferSize %s runs with the Small size of %u bytes",
+                           std::string(ArgumentCursor(line.arguments).word()).c_str(),
+                           unsigned{kSmallBufferSize}));
+  } else {
+    LogSystemError(run, Format("!BufferSize must be Small, Medium, or Large in line %d of '%s'",
+                               line.number, std::string(line.fileName).c_str()));
+  }
+}
+
+void KillCompressedMail(RunState& run, const MainConfigLine& line) {
+  std::string_view word = ArgumentCursor(line.arguments).word();
+  if (EqualsNoCase(word, "before")) {
+    run.cfg.killCompressedBefore = true;
+  } else if (!EqualsNoCase(word, "after")) {
+    run.host.print(Format("'%s' must be Before or After in --> %s\n", std::string(word).c_str(),
+                          std::string(line.text).c_str()));
+  }
+}
+
+void LogPaths(Config& cfg, ArgumentCursor args) {
+  std::string_view file = args.word();
+  if (file.size() < 2) {
+    cfg.logPaths = 0;
+    cfg.pathTraceFile.reset();
+    return;
+  }
+  cfg.pathTraceFile = FileWord(file);
+  std::optional<long long> count = args.number();
+  cfg.logPaths = count ? ClampU16(*count) : 0;
+  if (cfg.logPaths == 0) cfg.logPaths = 1;
+}
+
+}  // namespace
+
+void ApplyMainConfigKeyword(RunState& run, int keyword, const MainConfigLine& line) {
+  Config& cfg = run.cfg;
+  const std::string_view text = line.arguments;
+  ArgumentCursor args(text);
+  switch (keyword) {
+    case kKwDoNotDisturb: DoNotDisturb(cfg, args); break;
+    case kKwSysop:
+      if (std::string_view name = args.rest(); !name.empty()) cfg.sysop = std::string(name);
+      break;
+    case kKwDefinePacker: DefinePacker(run, args); break;
+    case kKwPack: Pack(run, args); break;
+    case kKwZooUnpack:
+    case kKwZipUnpack:
+    case kKwArcUnpack:
+    case kKwLharcUnpack:
+    case kKwLhaUnpack:
+    case kKwArjUnpack: Unpack(cfg, keyword, args); break;
+    case kKwPassword: Password(run, text); break;
+    case kKwPrimaryZone:
+      if (auto n = args.number()) cfg.primaryZone = ClampS16(*n);
+      break;
+    case kKwCheckZones: cfg.checkZones = true; break;
+    case kKwAddress: MainAddress(cfg, text); break;
+    case kKwAka: Aka(run, text); break;
+    case kKwAddToSeen: AddToSeen(cfg, text); break;
+    case kKwBossNode:
+      if (auto a = FirstAddress(cfg, text)) cfg.bossNode = *a;
+      break;
+    case kKwPointNetwork:
+      if (auto n = args.number()) cfg.pointNetwork = ClampS16(*n);
+      break;
+    case kKwNoPrivateEchomail: cfg.noPrivateEchomail = true; break;
+    case kKwNetmailPrivateEchomail: cfg.netmailPrivateEchomail = true; break;
+    case kKwKillForwardedFiles: cfg.killForwardedFiles = true; break;
+    case kKwNetmail: Netmail(cfg, args); break;
+    case kKwBadMsgs: BadMsgs(run, text); break;
+    case kKwFlags:
+      if (std::string d = ReadPathArgument(text); !d.empty()) cfg.flagsDir = d;
+      break;
+    case kKwNetfile: Netfile(run, args); break;
+    case kKwAreasfile:
+      if (std::string name(args.word()); !name.empty()) run.opt.areasFileName = CapitalisePath(name);
+      break;
+    case kKwOutbound: Outbound(run, line); break;
+    case kKwStatusLog: StatusLog(run, text); break;
+    case kKwOldArcmailExt:
+      cfg.oldArcmailExt = true;
+      cfg.arcmailDayLetters = "MO";
+      break;
+    case kKwRoutingConfigFile:
+      if (std::string_view w = args.word(); !w.empty()) cfg.routingConfigFile = FileWord(w);
+      break;
+    case kKwNoForward: cfg.noForward = !cfg.noForward; break;
+    case kKwDupes:
+      if (auto n = args.number()) cfg.dupes = ClampU16(*n);
+      break;
+    case kKwSaveDupes:
+      if (std::string d = ReadPathArgument(args.word()); !d.empty()) cfg.saveDupesDir = d;
+      break;
+    case kKwNoNetDupes: cfg.noNetDupes = true; break;
+    case kKwNoContent: cfg.noContent = true; break;
+    case kKwNoNetToss: cfg.noNetToss = true; break;
+    case kKwSaveForwardedMail: cfg.saveForwardedMail = true; break;
+    case kKwSaveMappedMail: cfg.saveMappedMail = true; break;
+    case kKwEchoTossLog:
+      if (std::string p = ReadPathArgument(text); !p.empty()) cfg.echoTossLog = p;
+      break;
+    case kKwOpusDate: cfg.opusDate = true; break;
+    case kKwConferenceMerge: cfg.conferenceMerge = true; break;
+    case kKwStripCrash: cfg.stripCrash = true; break;
+    case kKwNetSent: cfg.netSent = true; break;
+    case kKwSecure: cfg.secure = !cfg.secure; break;
+    case kKwPktForward: PktForwardLine(run, args); break;
+    case kKwMaxMsgs:
+      if (auto n = args.number(); n && *n > 0) cfg.maxMsgs = ClampU16(*n);
+      break;
+    case kKwZonegate: ZoneGate(run, text); break;
+    case kKwTinySeenby:
+      if (NodeList list = ParseAddressList(cfg, text); !list.empty()) {
+        cfg.tinySeenBy = FirstAddresses(std::move(list), kMaxTinySeenBy);
+      }
+      break;
+    case kKwReaddress: Readdress(run, args); break;
+    case kKwCleanOutbound:
+      cfg.cleanOutbound = true;
+      run.opt.implicitNetmailPass = false;
+      break;
+    case kKwUseFlags:
+      cfg.useFlags = true;
+      run.opt.implicitNetmailPass = false;
+      break;
+    case kKwNormalizeZone: cfg.normalizeZone = true; break;
+    case kKwRoutethru:
+      if (NodeList list = ParseAddressList(cfg, text); !list.empty()) cfg.routeThru = std::move(list);
+      break;
+    case kKwSwap:
+      cfg.swap = args.digitFollows() ? ClampU16(*args.number()) : kDefaultSwapMethod;
+      break;
+    case kKwBuffersize: BufferSize(run, line); break;
+    case kKwKillCompressedMail: KillCompressedMail(run, line); break;
+    case kKwHideArea: cfg.hideArea = true; break;
+    case kKwHideSeenby: cfg.hideSeenBy = true; break;
+    case kKwDupeHistoryFile:
+      if (std::string_view w = args.word(); !w.empty()) cfg.dupeHistoryFile = FileWord(w);
+      break;
+    case kKwCompressedMailMaxBytes:
+      if (auto n = args.number(); n && *n > 0) cfg.compressedMailMaxBytes = ClampU32(*n);
+      break;
+    case kKwNewArchiveExt: cfg.newArchiveExt = true; break;
+    case kKwCpd:
+      if (std::string_view w = args.word(); !w.empty()) {
+        cfg.cpd = true;
+        cfg.cpdLog = FileWord(w);
+      }
+      break;
+    case kKwLogPaths: LogPaths(cfg, args); break;
+    default: break;  // routing verbs are refused by the caller
+  }
+}
+
+}  // namespace ek
