@@ -100,6 +100,7 @@ struct Config {
   std::vector<InboundDir> inbound;
   std::vector<OutboundArea> outbound;
   std::string saveDupesDir;
+  uint16_t saveDupesNextMsg = 0;  // 0: found by NextMessageNumber at the first write
 
   // Files
   std::optional<std::string> routingConfigFile;
