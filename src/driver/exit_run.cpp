@@ -1,17 +1,65 @@
-// Placeholder until the run report lands.
 #include "driver/exit_run.h"
 
+#include "driver/log.h"
 #include "driver/run_state.h"
+#include "echo/packet_queue.h"
+#include "inbound/dupe_database.h"
+#include "msgbase/high_water_mark.h"
+#include "netmail/inbound_flag.h"
 
 namespace ek {
 
-void ReportBegin(RunState&) {}
-void ReportAreas(RunState&) {}
-void ReportEnd(RunState&) {}
-void ExitRun(RunState& run, int code) { run.host.exitProcess(code); }
-void BreakHandler(RunState& run) { ExitRun(run, 2); }
+namespace {
+
+bool KeepsItsCode(int code) { return code == 2 || code == 3 || code == 5; }
+
+}  // namespace
+
+int ChooseExitCode(const RunTotals& totals, uint16_t unpackCounter, int code) {
+  if (KeepsItsCode(code)) return code;
+  if (totals.maximumReached) return 5;
+  if (totals.sent > 0) return 4;
+  if (totals.mail > 0 || totals.areaNotFound > 0 || totals.security > 0) return 1;
+  if (totals.netmailSeen) return 6;
+  if (unpackCounter > 1) return 7;
+  return 0;
+}
+
+unsigned long RunSeconds(RunState& run) {
+  int64_t seconds = run.host.secondsSince1970() - run.opt.startSeconds;
+  return seconds > 0 ? static_cast<unsigned long>(seconds) : 0;
+}
+
+void ExitRun(RunState& run, int code) {
+  // A fatal end inside the closing steps below must not start them again.
+  if (run.inExitRun) EndProcess(run.host, code);
+  run.inExitRun = true;
+
+  run.host.setBreakChecking(false);
+  run.host.setCurrentDrive(run.opt.savedDrive);
+
+  if (KeepsItsCode(code)) ReportAreas(run);
+  code = ChooseExitCode(run.totals, run.opt.unpack, code);
+  run.totals.exitCode = static_cast<uint16_t>(code);
+  ReportEnd(run);
+
+  SaveHighWaterMark(run);
+  if (!run.exportStore.empty() && !run.exportAssembly.empty()) FlushPacketQueue(run);
+  CloseOpenPackets(run);
+  if (run.areas.file) {
+    run.areas.file->close();
+    run.areas.file.reset();
+  }
+  CloseDupeDatabase(run);
+
+  run.host.print(Format("\nRun time: %lu second (s), exit (%d)\n", RunSeconds(run), code));
+  run.host.setBreakChecking(run.opt.savedBreakChecking);
+  LowerInboundFlag(run);
+  EndProcess(run.host, code);
+}
+
 void CheckBreak(RunState& run) {
-  if (run.host.takeBreak()) BreakHandler(run);
+  if (!run.inExitRun && run.host.takeBreak()) BreakHandler(run);
 }
 
 }  // namespace ek

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/host.h"
+
 namespace ek {
 
 enum RunMode : int { kModeNone = 0, kModeToss = 1, kModeScan = 2, kModeTossScan = 3 };
@@ -28,6 +30,7 @@ struct RunOptions {
   bool netmailScanGuard = true;
 
   int64_t startSeconds = 0;
+  LocalTime reportTime;  // read at start-up and again by each report record
   char savedDrive = 'C';
   bool savedBreakChecking = true;
   std::string versionText;  // "EK [lite]  v1.31"

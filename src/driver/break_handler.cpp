@@ -1,0 +1,14 @@
+// What a Ctrl-Break (SIGINT, SIGTERM) does once it reaches a safe point.
+#include "driver/exit_run.h"
+#include "driver/run_state.h"
+#include "inbound/dupe_database.h"
+
+namespace ek {
+
+void BreakHandler(RunState& run) {
+  run.host.print("\n\nUser aborted program...\n\n");
+  SaveDupeArea(run);
+  ExitRun(run, 2);
+}
+
+}  // namespace ek

@@ -1,0 +1,86 @@
+// The run report in the status log: BEGIN record, area reports, END record.
+#include <memory>
+
+#include "driver/exit_run.h"
+#include "driver/report_records.h"
+#include "driver/run_state.h"
+
+namespace ek {
+
+namespace {
+
+constexpr size_t kAreaLineLimit = 510;
+
+// The area's line, read again from the areas file at its position; false
+// when there is no areas file or the line cannot be read.
+bool ReadAreaLine(RunState& run, uint32_t position, std::string& line) {
+  File* file = run.areas.file.get();
+  if (file == nullptr || !file->seek(position)) return false;
+  char buffer[kAreaLineLimit];
+  long got = file->read(buffer, sizeof buffer);
+  if (got <= 0) return false;
+  line.assign(buffer, static_cast<size_t>(got));
+  size_t end = line.find('\n');
+  if (end != std::string::npos) line.resize(end);
+  return true;
+}
+
+bool IsScanMode(const RunOptions& opt) { return opt.runMode == kModeScan || opt.runMode == kModeTossScan; }
+
+}  // namespace
+
+void ReportBegin(RunState& run) {
+  if (!run.log.isOpen()) return;
+  run.opt.reportTime = run.host.now();
+  std::string record = BeginRecord(run.opt.reportTime, run.host.freeDiskSpace(),
+                                   run.host.availableMemory() / 1024, IsScanMode(run.opt));
+  run.log.file->writeAll(record);
+}
+
+void ReportAreas(RunState& run) {
+  run.opt.reportTime = run.host.now();
+  RunTotals& totals = run.totals;
+  if (run.log.isOpen()) {
+    std::string lines = CounterLines(totals);
+    if (!lines.empty()) run.log.file->writeAll(lines);
+  }
+  if (totals.netmail != 0 || totals.notAddressedToUs != 0) totals.netmailSeen = true;
+  totals.clearCounters();
+
+  std::unique_ptr<File> tossLog;
+  bool tossLogTried = false;
+  for (AreaEntry& area : run.areas.table) {
+    if (area.tossed == 0 && area.dupes == 0 && area.sent == 0) continue;
+    std::string text;
+    ReportAreaLine line;
+    bool known = ReadAreaLine(run, area.position, text) && ParseReportAreaLine(text, line);
+    bool passthrough = known && line.passthrough && run.opt.runMode == kModeTossScan;
+    if (known && run.log.isOpen()) {
+      run.log.file->writeAll(EchoLine(line.tag, passthrough, area.tossed, area.sent, area.dupes));
+    }
+    totals.mail = static_cast<uint16_t>(totals.mail + area.tossed);
+    totals.dupes = static_cast<uint16_t>(totals.dupes + area.dupes);
+    totals.sent = static_cast<uint16_t>(totals.sent + area.sent);
+    if (known && area.tossed != 0 && !area.listedInTossLog && !passthrough) {
+      area.listedInTossLog = true;
+      if (run.cfg.echoTossLog && !tossLogTried) {
+        tossLogTried = true;
+        tossLog = run.host.open(*run.cfg.echoTossLog, OpenMode::Append);
+      }
+      if (tossLog) tossLog->writeAll(line.tag + "\r\n");
+    }
+    area.tossed = area.dupes = area.sent = 0;
+  }
+  if (tossLog) tossLog->close();
+  if (run.log.isOpen()) run.log.file->flush();
+}
+
+void ReportEnd(RunState& run) {
+  if (!run.log.isOpen()) return;
+  run.opt.reportTime = run.host.now();
+  run.log.file->writeAll(EndRecord(run.totals, run.opt.reportTime, RunSeconds(run), run.totals.exitCode));
+  run.log.file->close();
+  run.log.file.reset();
+}
+
+}  // namespace ek

@@ -1,0 +1,216 @@
+#include "driver/run_sequence.h"
+
+#include <new>
+
+#include "config/areas_file.h"
+#include "config/main_config.h"
+#include "config/routing_config.h"
+#include "driver/banner.h"
+#include "driver/command_line.h"
+#include "driver/exit_run.h"
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "driver/text_edit.h"
+#include "echo/packet_queue.h"
+#include "echo/scan.h"
+#include "inbound/bundles.h"
+#include "inbound/dupe_database.h"
+#include "inbound/message_folder.h"
+#include "inbound/packet_directory.h"
+#include "msgbase/high_water_mark.h"
+#include "netmail/inbound_flag.h"
+#include "netmail/outbound_clean.h"
+#include "netmail/reply_link.h"
+#include "outbound/pack_executor.h"
+
+namespace ek {
+
+namespace {
+
+constexpr const char* kNoMemory = "!Error: We need more memory to run";
+
+bool Allocate(std::vector<char>& buffer, size_t size) {
+  try {
+    buffer.assign(size, 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    std::vector<char>().swap(buffer);
+    return false;
+  }
+}
+
+void ReleaseExportBuffers(RunState& run) {
+  std::vector<char>().swap(run.exportStore);
+  std::vector<char>().swap(run.exportAssembly);
+}
+
+bool Tosses(const RunState& run) { return (run.opt.runMode & kModeToss) != 0; }
+bool Scans(const RunState& run) { return (run.opt.runMode & kModeScan) != 0; }
+
+// A whole command line that is one routing command: carried out at once as
+// a PACK of that command only, without areas, duplicates or BEGIN record.
+[[noreturn]] void RunRoutingCommand(RunState& run, const std::vector<std::string>& args) {
+  ReadMainConfig(run);
+  CheckBreak(run);
+  std::string line = JoinRoutingCommand(args);
+  // Read as a line of the routing configuration file, which is lower case.
+  if (!ParseRouteCommand(run, ToLower(line))) {
+    std::string shown = line.substr(0, line.size() - 1);
+    run.host.print(Format("Bad routing command '%s'\n", shown.c_str()));
+    ExitRun(run, 2);
+  }
+  run.opt.netmailScanGuard = false;
+  RunPackCommands(run);
+  ExitRun(run, 0);
+}
+
+void LoadRun(RunState& run) {
+  ReadMainConfig(run);
+  CheckBreak(run);
+  if (run.opt.pack) {
+    ReadRoutingFile(run);
+    CheckBreak(run);
+  }
+  if (run.opt.runMode != kModeNone || run.opt.link) {
+    ReadAreasFile(run);
+    CheckBreak(run);
+    OpenDupeDatabase(run);
+    CheckBreak(run);
+  }
+  if (!Allocate(run.messageBuffer, kMessageBufferSize)) {
+    LogMessage(run, kNoMemory);
+    ExitRun(run, 2);
+  }
+  if (Scans(run)) {
+    if (!Allocate(run.exportStore, run.cfg.bufferSize) || !Allocate(run.exportAssembly, run.cfg.bufferSize)) {
+      LogMessage(run, kNoMemory);
+      ExitRun(run, 2);
+    }
+    StartPacketQueue(run);
+  }
+  ReportBegin(run);
+}
+
+void TossJob(RunState& run) {
+  RunOptions& opt = run.opt;
+  opt.netmailPass = false;
+  for (size_t i = 1; i < run.cfg.messageDirs.size(); ++i) {
+    ProcessMessageFolder(run, run.cfg.messageDirs[i]);
+    CheckBreak(run);
+  }
+  TossPacketDirectory(run, ".");
+  CheckBreak(run);
+  for (const InboundDir& inbound : run.cfg.inbound) {
+    if ((inbound.options & (kInNoToss | kInNoPkt)) != 0) continue;
+    TossPacketDirectory(run, inbound.directory);
+    CheckBreak(run);
+  }
+  if (!opt.noBundles) {
+    UnpackBundles(run);
+    CheckBreak(run);
+  }
+  if (!opt.implicitNetmailPass) return;
+  if (!run.cfg.noNetToss) {
+    RaiseInboundFlag(run);
+    opt.netmailPass = true;
+    ProcessMessageFolder(run, run.cfg.netmailDir);
+    LowerInboundFlag(run);
+  } else if (opt.pack) {
+    RaiseInboundFlag(run);
+    int mode = opt.runMode;
+    opt.runMode = kModeNone;
+    opt.netmailPass = true;
+    ProcessMessageFolder(run, run.cfg.netmailDir);
+    opt.runMode = mode;
+    opt.netmailPass = false;
+    LowerInboundFlag(run);
+  }
+  CheckBreak(run);
+}
+
+void ScanJob(RunState& run) {
+  if (run.cfg.scanNonPassthroughOnly) {
+    ScanNonPassthroughAreas(run);
+  } else if (run.opt.tossLogFile) {
+    ScanListedAreas(run, *run.opt.tossLogFile);
+  } else {
+    ScanAllAreas(run);
+  }
+  CheckBreak(run);
+}
+
+void PackJob(RunState& run) {
+  RunOptions& opt = run.opt;
+  RaiseInboundFlag(run);
+  if ((opt.runMode == kModeNone || opt.runMode == kModeScan) && opt.implicitNetmailPass) {
+    int mode = opt.runMode;
+    opt.runMode = kModeNone;
+    opt.netmailPass = true;
+    ProcessMessageFolder(run, run.cfg.netmailDir);
+    opt.netmailPass = false;
+    opt.runMode = mode;
+    CheckBreak(run);
+  }
+  ReleaseExportBuffers(run);
+  opt.netmailScanGuard = false;
+  RunPackCommands(run);
+  CheckBreak(run);
+  if (run.cfg.cleanOutbound) {
+    CleanOutbound(run);
+    CheckBreak(run);
+  }
+  LowerInboundFlag(run);
+}
+
+void RunJobs(RunState& run) {
+  if (Tosses(run)) TossJob(run);
+  if (run.opt.runMode == kModeScan) ScanJob(run);
+  if (run.opt.unpack != 0 && !run.opt.noBundles) {
+    UnpackBundles(run);
+    CheckBreak(run);
+  }
+  if (!run.exportStore.empty()) {
+    FlushPacketQueue(run);
+    SaveHighWaterMark(run);
+  }
+  CloseOpenPackets(run);
+  SaveDupeArea(run);
+  CheckBreak(run);
+  if (run.opt.pack) PackJob(run);
+  ReportAreas(run);
+  CheckBreak(run);
+  if (run.opt.link) {
+    if (run.opt.tossLogFile) {
+      LinkListedAreas(run);
+    } else {
+      LinkAllAreas(run);
+    }
+  }
+}
+
+}  // namespace
+
+void RunProgram(RunState& run, const std::vector<std::string>& args) {
+  StartUp(run);
+  CommandLineResult result = ReadCommandLine(args, run.opt, run.cfg);
+  switch (result.action) {
+    case CommandLineAction::kUsage:
+      run.host.print(UsageText());
+      EndProcess(run.host, 0);
+    case CommandLineAction::kRefuse:
+      // Nothing is open yet: these ends do not go through ExitRun.
+      run.host.print(result.message);
+      EndProcess(run.host, result.exitCode);
+    case CommandLineAction::kRoutingCommand:
+      RunRoutingCommand(run, args);
+    case CommandLineAction::kRun:
+      break;
+  }
+  CheckBreak(run);
+  LoadRun(run);
+  CheckBreak(run);
+  RunJobs(run);
+  ExitRun(run, 0);
+}
+
+}  // namespace ek

@@ -1,0 +1,20 @@
+// The spine of every run: start-up, command line, loading, the jobs in their
+// fixed order, and the end through ExitRun.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ek {
+
+struct RunState;
+
+// Before anything is read: break handling, start time, configuration
+// defaults and file name, report time, version text and banner.
+void StartUp(RunState& run);
+
+// Runs the program for the arguments (without the program name) and ends
+// the process.
+[[noreturn]] void RunProgram(RunState& run, const std::vector<std::string>& args);
+
+}  // namespace ek
