@@ -10,6 +10,7 @@
 #include "driver/log.h"
 #include "driver/run_options.h"
 #include "driver/run_totals.h"
+#include "exec/runner_state.h"
 #include "inbound/dupe_database.h"
 #include "msgbase/high_water_mark.h"
 #include "platform/host.h"
@@ -36,6 +37,7 @@ struct RunState {
   AreaState areas;          // area table, destinations, current area
   HighWaterMark hwm;        // of the current area
   DupeDatabase dupes;       // duplicate database and current record
+  CommandRunnerState runner;  // located command interpreter
   bool inExitRun = false;   // ExitRun's closing steps cannot re-enter it
 };
 

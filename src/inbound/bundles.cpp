@@ -1,9 +1,188 @@
-// Placeholder until bundle unpacking lands.
 #include "inbound/bundles.h"
+
+#include <string>
+#include <vector>
+
+#include "driver/exit_run.h"
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "exec/run_command.h"
+#include "exec/shell_quote.h"
+#include "inbound/arc_method.h"
+#include "inbound/archive_type.h"
+#include "inbound/bundle_sender.h"
+#include "inbound/packet_directory.h"
 
 namespace ek {
 
-void UnpackBundles(RunState&) {}
-int UnpackArchive(RunState&, std::string_view) { return -1; }
+namespace {
+
+// ARCmail extensions begin with a weekday abbreviation.
+const std::vector<std::string_view> kArcmailExtensions{"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+constexpr size_t kArcmailCompared = 2;
+
+// The unpacker's argument vector holds at most this many elements, the
+// program included.
+constexpr size_t kMaxUnpackArguments = 20;
+
+constexpr uint16_t kUnpackParagraphs = 0xFFFF;
+
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+  std::string out;
+  size_t from = 0;
+  for (size_t at; (at = text.find(what, from)) != std::string_view::npos; from = at + what.size()) {
+    out.append(text, from, at - from);
+    out.append(with);
+  }
+  out.append(text, from);
+  return out;
+}
+
+bool HasDirectoryPart(std::string_view program) {
+  return program.find_first_of("/\\:") != std::string_view::npos;
+}
+
+// swap 0: the program (along PATH) with the blank-separated words of the
+// command line; the archive path is one argument, whatever it holds.
+int SpawnUnpacker(RunState& run, const UnpackCommand& entry, const std::string& archive) {
+  std::vector<std::string> argv{HasDirectoryPart(entry.name) ? run.host.hostPath(entry.name)
+                                                             : entry.name};
+  std::string_view words = entry.command;
+  while (argv.size() < kMaxUnpackArguments) {
+    size_t start = words.find_first_not_of(' ');
+    if (start == std::string_view::npos) break;
+    words.remove_prefix(start);
+    size_t end = words.find(' ');
+    argv.push_back(ReplaceAll(words.substr(0, end), "%s", archive));
+    words = end == std::string_view::npos ? std::string_view() : words.substr(end);
+  }
+  return run.host.spawn(argv).code;
+}
+
+// swap non-zero: through the command runner; the archive path is quoted for
+// the shell so that no name can change the command.
+int RunUnpacker(RunState& run, const UnpackCommand& entry, const std::string& archive) {
+  std::string tail = ReplaceAll(entry.command, "%s", QuoteForShell(archive));
+  return RunCommand(run, entry.name, tail, run.cfg.swap, kUnpackParagraphs);
+}
+
+// The unpack entry for an archive, or nullptr after logging why there is none.
+const UnpackCommand* ChooseUnpacker(RunState& run, File& file, std::string_view head, int type,
+                                    std::string_view path) {
+  const std::vector<UnpackCommand>& entries = run.cfg.unpack[type];
+  if (type == kArcArc) {
+    int method = HighestArcMethod(file, head);
+    for (const UnpackCommand& entry : entries) {
+      if (entry.level >= method) {
+        Progress(run, Format("  (ARC) Compression: %d; using '%s'...\n", method, entry.name.c_str()));
+        return &entry;
+      }
+    }
+    Progress(run, "\n");
+    LogMessage(run, Format("!Unknown packing method in archive '%.*s'", static_cast<int>(path.size()),
+                           path.data()));
+    return nullptr;
+  }
+  std::string typeName(ArchiveTypeName(type));
+  if (entries.empty()) {
+    Progress(run, "\n");
+    LogMessage(run, Format("!No command to unpack %s archive '%.*s'", typeName.c_str(),
+                           static_cast<int>(path.size()), path.data()));
+    return nullptr;
+  }
+  Progress(run, Format("  (%s); using '%s'...\n", typeName.c_str(), entries.front().name.c_str()));
+  return &entries.front();
+}
+
+// Deletes a bundle; false (logged) when it stays.
+bool DeleteBundle(RunState& run, const std::string& path) {
+  if (run.host.remove(path)) return true;
+  LogSystemError(run, Format("!Unable to delete '%s'", path.c_str()));
+  return false;
+}
+
+}  // namespace
+
+int UnpackArchive(RunState& run, std::string_view path) {
+  Progress(run, "Determining packing method...");
+  std::unique_ptr<File> file = run.host.open(path, OpenMode::Read);
+  if (!file) return -2;
+  std::string head(kArchiveHeadSize, '\0');
+  long got = file->read(head.data(), head.size());
+  if (got < static_cast<long>(kArchiveHeadSize)) return -2;
+
+  int type = RecogniseArchive(head);
+  if (type < 0) {
+    Progress(run, "\n");
+    LogMessage(run, Format("!File '%.*s' is an unknown archive type", static_cast<int>(path.size()),
+                           path.data()));
+    return -2;
+  }
+  const UnpackCommand* entry = ChooseUnpacker(run, *file, head, type, path);
+  if (!entry) return -1;
+  file.reset();
+
+  std::string archive = run.host.hostPath(path);
+  int result = run.cfg.swap == 0 ? SpawnUnpacker(run, *entry, archive)
+                                 : RunUnpacker(run, *entry, archive);
+  if (result != 0) Progress(run, Format("ret = %d (0x%x)\n", result, static_cast<unsigned>(result)));
+  return result;
+}
+
+void UnpackBundles(RunState& run) {
+  if (run.opt.noBundles) return;
+  // A run that tosses tosses the packets of its bundles; the UNPACK job only
+  // extracts them and deletes each bundle as soon as it is unpacked.
+  const bool tossJob = (run.opt.runMode & kModeToss) != 0;
+  const bool killBefore = run.cfg.killCompressedBefore || run.opt.unpack != 0;
+
+  for (const InboundDir& inbound : run.cfg.inbound) {
+    if (inbound.options & (kInNoToss | kInNoArcmail)) continue;
+    const std::string pattern = inbound.directory + "\\*.*";
+    PickedFile bundle;
+    while (PickOldestFile(run, pattern, kArcmailExtensions, kArcmailCompared, bundle)) {
+      const std::string path = inbound.directory + "\\" + bundle.name;
+
+      NetAddress sender = BundleSender(run.cfg.mainAddress, bundle.name);
+      std::string line = Format("& Unpacking '%s' from %d/%d; %lub", path.c_str(), sender.net,
+                                sender.node, static_cast<unsigned long>(bundle.size));
+      LogMessage(run, line);
+      Progress(run, Format("\n%s...\n", line.c_str() + 2));
+
+      int result = UnpackArchive(run, path);
+      bool deleteTried = false;
+      if (result != 0) {
+        Progress(run, "\n");
+        LogMessage(run, Format("!Error while unarcing archive file '%s'. Retcode %d", path.c_str(), result));
+      } else if (killBefore) {
+        Progress(run, Format("Unarc of '%s' successful, deleting.\n", path.c_str()));
+        DeleteBundle(run, path);
+        deleteTried = true;
+        if (!tossJob) ++run.opt.unpack;
+      }
+
+      if (!tossJob) {
+        if (result != 0) MoveBadBundle(run, inbound.directory, bundle.name, "BAD_ARC");
+      } else if (TossPacketDirectory(run, ".")) {
+        if (result == 0) {
+          Progress(run, Format("Unpack of '%s' complete.\n", path.c_str()));
+          if (!deleteTried) DeleteBundle(run, path);
+        } else {
+          // The packets that came out are tossed; the bundle is kept for
+          // whatever did not come out.
+          MoveBadBundle(run, inbound.directory, bundle.name, "BAD_ARC");
+        }
+      } else {
+        LogMessage(run, Format("!No files in archive '%s'", path.c_str()));
+        if (!deleteTried) MoveBadBundle(run, inbound.directory, bundle.name, "BAD_ARC");
+      }
+      if (tossJob && run.totals.maximumReached) ExitRun(run, 5);
+
+      // A bundle that could be neither deleted nor moved would be picked
+      // again: leave it for the next run and go on with the next directory.
+      if (run.host.exists(path)) break;
+    }
+  }
+}
 
 }  // namespace ek

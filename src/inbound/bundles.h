@@ -1,4 +1,5 @@
-// Inbound ARCmail bundles: recognising the archive type and unpacking.
+// Inbound ARCmail bundles: finding them, recognising the archive type,
+// running the configured unpacker and tossing the packets that came out.
 #pragma once
 
 #include <string_view>
@@ -7,7 +8,10 @@ namespace ek {
 
 struct RunState;
 
-// Unpacks (and in a TOSS job tosses) the bundles of the inbound directories.
+// Works through the bundles of every inbound directory without "notoss" or
+// "noarcmail", oldest first. In a run that tosses, the packets of each
+// bundle are tossed from the current directory; otherwise (the UNPACK job)
+// they are only extracted there. Nothing happens under -b.
 void UnpackBundles(RunState& run);
 
 // Runs the configured unpacker on one archive: the unpacker's exit code,

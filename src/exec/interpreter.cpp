@@ -1,0 +1,47 @@
+#include "exec/interpreter.h"
+
+#include "driver/run_state.h"
+#include "exec/locate.h"
+
+namespace ek {
+
+namespace {
+
+// The characters that end the program path of COMSPEC. "/" separates
+// directories on the host, so unlike a DOS switch it does not end the path.
+constexpr std::string_view kPathEnd = ";,=+\"[]|<> \t";
+
+constexpr std::string_view kHostInterpreter = "/bin/sh";
+
+bool Accept(RunState& run, std::string path, std::string options) {
+  if (LocateProgram(run, path) <= 0) return false;
+  run.runner.interpreterPath = run.host.hostPath(path);
+  run.runner.interpreterOptions = std::move(options);
+  return true;
+}
+
+}  // namespace
+
+void FindInterpreter(RunState& run) {
+  if (!run.runner.interpreterPath.empty()) return;
+
+  if (std::optional<std::string> comspec = run.host.getEnv("COMSPEC")) {
+    std::string_view text = *comspec;
+    size_t start = text.find_first_not_of(' ');
+    text = start == std::string_view::npos ? std::string_view() : text.substr(start);
+    size_t end = text.find_first_of(kPathEnd);
+    std::string_view path = text.substr(0, end);
+    std::string options;
+    if (end != std::string_view::npos) {
+      std::string_view after = text.substr(end);
+      size_t first = after.find_first_not_of(" \t");
+      if (first != std::string_view::npos) {
+        options = std::string(after.substr(first, kMaxInterpreterOptions)) + " ";
+      }
+    }
+    if (!path.empty() && Accept(run, std::string(path), std::move(options))) return;
+  }
+  Accept(run, std::string(kHostInterpreter), std::string());
+}
+
+}  // namespace ek
