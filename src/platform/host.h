@@ -48,6 +48,8 @@ struct LocalTime {
 uint16_t PackDosDate(int year, int month, int day);
 uint16_t PackDosTime(int hour, int minute, int second);
 DosStamp PackDosStamp(const LocalTime& t);
+// The fields of a packed stamp (weekday and hundredths left 0).
+LocalTime UnpackDosStamp(DosStamp stamp);
 
 // One entry of a wildcard directory listing.
 struct DirEntry {

@@ -1,0 +1,58 @@
+// Letter-case lookup of directory entries with a cache of directory listings.
+//
+// A listing is kept per directory together with the directory's identity and
+// change times; it is used only while the directory shows the same stamp, so
+// a file another process created later makes the directory look changed and
+// the listing is read again. Changes this process makes are patched into the
+// listing so that storing thousands of files in one directory does not re-read
+// it for every new name.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ek {
+
+class DirCache {
+ public:
+  // The spelling on disk of the entry of `dir` equal to `name` without regard
+  // to case (the first in byte order when several are), or nothing.
+  std::optional<std::string> find(const std::string& dir, std::string_view name);
+
+  // Records a listing just read by someone else (the wildcard search);
+  // `before` is the directory's stat taken before reading it.
+  void store(const std::string& dir, const struct stat& before, const std::vector<std::string>& names);
+
+  // This process added or removed an entry of `dir`.
+  void noteAdded(const std::string& dir, const std::string& name);
+  void noteRemoved(const std::string& dir, const std::string& name);
+  // Forgets a directory, and every directory below it.
+  void forget(const std::string& dir);
+  void clear() { dirs_.clear(); }
+
+ private:
+  struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime {};
+    struct timespec ctime {};
+    bool operator==(const Stamp& o) const;
+  };
+  struct Listing {
+    Stamp stamp;
+    // lower-case name -> spellings on disk, sorted
+    std::unordered_map<std::string, std::vector<std::string>> names;
+  };
+  static Stamp StampOf(const struct stat& st);
+  static void Add(Listing& l, const std::string& name);
+  bool read(const std::string& dir, Listing& out);
+
+  std::unordered_map<std::string, Listing> dirs_;
+};
+
+}  // namespace ek

@@ -1,0 +1,40 @@
+// DOS name rules on a host with long, case-sensitive names: path texts with
+// drive letters and "\" or "/", ASCII letters compared without case, and
+// wildcard matching of names.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ek {
+
+// A path text taken apart.
+struct DosPath {
+  enum class Anchor {
+    Relative,   // "a\b" or "X:a\b": from the current directory of the drive
+    DriveRoot,  // "\a\b" or "X:\a\b": from the root of the drive
+    HostRoot,   // "/a/b" without a drive letter: a plain host path
+  };
+  char drive = 0;  // 'A'..'Z' when the text names a drive, else 0
+  Anchor anchor = Anchor::Relative;
+  std::vector<std::string> parts;  // components; "." and ".." kept as given
+};
+
+DosPath ParseDosPath(std::string_view text);
+
+char AsciiLower(char c);
+std::string AsciiLower(std::string_view text);
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// Case-insensitive order, ties broken by bytes, for a stable listing order.
+bool NameLess(std::string_view a, std::string_view b);
+bool HasAsciiLetter(std::string_view text);
+
+// DOS wildcard match of a file name. Name and pattern are split at their last
+// "." into name and extension (no "." means an empty extension); each half
+// matches on its own: "*" any run of characters, "?" one character (or none
+// at the end of the half, as on DOS), letters without regard to case. So
+// "*.*" matches every name and "*" only names without an extension.
+bool DosWildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace ek

@@ -1,0 +1,35 @@
+// An open host file over a file descriptor. No buffering and no line-end
+// translation: bytes go to the descriptor as given.
+#pragma once
+
+#include <memory>
+
+#include "platform/host.h"
+
+namespace ek {
+
+class PosixFile : public File {
+ public:
+  // Takes ownership of `fd`; failing calls store their errno in `lastError`.
+  PosixFile(int fd, std::shared_ptr<int> lastError);
+  ~PosixFile() override;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  long read(void* buffer, size_t count) override;
+  long write(const void* buffer, size_t count) override;
+  bool seek(int64_t offset, Whence whence = Whence::Set) override;
+  int64_t tell() override;
+  int64_t size() override;
+  bool truncate(int64_t length) override;
+  bool flush() override;
+  bool close() override;
+
+ private:
+  bool fail();
+  int fd_;
+  bool writeFailed_ = false;
+  std::shared_ptr<int> lastError_;
+};
+
+}  // namespace ek

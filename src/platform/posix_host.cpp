@@ -1,0 +1,635 @@
+#include "platform/posix_host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+
+#include "platform/dos_name.h"
+#include "platform/posix_file.h"
+
+namespace ek {
+
+namespace {
+
+volatile std::sig_atomic_t g_breakArrived = 0;
+
+extern "C" void OnBreakSignal(int) { g_breakArrived = 1; }
+
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string out = dir;
+  if (out.empty() || out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool Under(const std::string& path, const std::string& root) {
+  if (root == "/") return true;
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+std::string CurrentHostDirectory() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf)) return buf;
+  return "/";
+}
+
+// Lexical clean-up of a host directory name: absolute, single "/", no "."
+// or ".." components, no trailing "/".
+std::string NormalizeHost(std::string_view dir) {
+  std::string text(dir);
+  if (text.empty() || text[0] != '/') text = Join(CurrentHostDirectory(), text);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '/') {
+      std::string c = text.substr(start, i - start);
+      start = i + 1;
+      if (c.empty() || c == ".") continue;
+      if (c == "..") {
+        if (!parts.empty()) parts.pop_back();
+        continue;
+      }
+      parts.push_back(c);
+    }
+  }
+  std::string out;
+  for (const auto& c : parts) out += "/" + c;
+  return out.empty() ? "/" : out;
+}
+
+int DriveIndex(char drive) {
+  if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 32);
+  if (drive < 'A' || drive > 'Z') return -1;
+  return drive - 'A';
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+  // Without kernel support: a hard link cannot replace an existing name.
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      if (::unlink(from.c_str()) == 0) return true;
+      int e = errno;
+      ::unlink(to.c_str());
+      errno = e;
+      return false;
+    }
+    if (errno == EEXIST || errno == ENOENT || errno == EXDEV || errno == EACCES) return false;
+  }
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+PosixHost::PosixHost() {
+  // A file-size limit must give a short write, not end the process.
+  struct sigaction sa {};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGXFSZ, &sa, nullptr);
+
+  for (int i = 0; i < 26; ++i) {
+    std::string name = "EK_DRIVE_";
+    name += static_cast<char>('A' + i);
+    const char* value = std::getenv(name.c_str());
+    root_[i] = (value && *value) ? NormalizeHost(value) : "/";
+    cwd_[i] = root_[i];
+  }
+  cwd_['C' - 'A'] = CurrentHostDirectory();
+}
+
+void PosixHost::mapDrive(char letter, std::string hostDir) {
+  int i = DriveIndex(letter);
+  if (i < 0) return;
+  root_[i] = NormalizeHost(hostDir);
+  cwd_[i] = root_[i];
+}
+
+std::string PosixHost::driveRoot(char letter) const {
+  int i = DriveIndex(letter);
+  return i < 0 ? std::string() : root_[i];
+}
+
+bool PosixHost::fail() {
+  *lastError_ = errno;
+  return false;
+}
+
+std::string PosixHost::lookup(const std::string& dir, const std::string& name, bool& found) {
+  struct stat st {};
+  if (::lstat(Join(dir, name).c_str(), &st) == 0) {
+    found = true;
+    return name;
+  }
+  if (HasAsciiLetter(name)) {
+    if (auto spelt = cache_.find(dir, name)) {
+      found = true;
+      return *spelt;
+    }
+  }
+  found = false;
+  return name;
+}
+
+PosixHost::Resolved PosixHost::resolve(std::string_view text) {
+  DosPath p = ParseDosPath(text);
+  Resolved r;
+  r.drive = p.drive ? p.drive : drive_;
+  const int di = r.drive - 'A';
+  const std::string& root = root_[di];
+  std::string cur;
+  switch (p.anchor) {
+    case DosPath::Anchor::HostRoot: cur = std::string(1, '/'); break;
+    case DosPath::Anchor::DriveRoot: cur = root; break;
+    case DosPath::Anchor::Relative: cur = cwd_[di]; break;
+  }
+  const std::string floor = (p.anchor != DosPath::Anchor::HostRoot && Under(cur, root)) ? root : "/";
+  size_t foundLength = cur.size();  // leading part of `cur` known to exist
+  for (const std::string& part : p.parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (cur != floor) cur = ParentOf(cur);
+      foundLength = std::min(foundLength, cur.size());
+      continue;
+    }
+    if (foundLength == cur.size()) {
+      bool found = false;
+      std::string spelt = lookup(cur, part, found);
+      cur = Join(cur, spelt);
+      if (found) foundLength = cur.size();
+    } else {
+      cur = Join(cur, part);
+    }
+  }
+  r.found = foundLength == cur.size();
+  r.path = cur;
+  if (cur == "/" || cur == floor) {
+    r.parent = cur;
+  } else {
+    r.parent = ParentOf(cur);
+    r.leaf = cur.substr(cur.rfind('/') + 1);
+  }
+  if (!p.parts.empty() && p.parts.back() != "." && p.parts.back() != "..")
+    r.written = p.parts.back();
+  return r;
+}
+
+std::string PosixHost::hostPath(std::string_view path) { return resolve(path).path; }
+
+std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
+  Resolved r = resolve(path);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case OpenMode::Append: flags |= O_RDWR | O_CREAT | O_APPEND; break;
+  }
+  int fd;
+  do {
+    fd = ::open(r.path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    fail();
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    fail();
+    return nullptr;
+  }
+  if (!r.found) cache_.noteAdded(r.parent, r.leaf);
+  return std::make_unique<PosixFile>(fd, lastError_);
+}
+
+bool PosixHost::exists(std::string_view path) {
+  struct stat st {};
+  if (::stat(resolve(path).path.c_str(), &st) != 0) return fail();
+  return true;
+}
+
+bool PosixHost::isDirectory(std::string_view path) {
+  struct stat st {};
+  if (::stat(resolve(path).path.c_str(), &st) != 0) return fail();
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return fail();
+  }
+  return true;
+}
+
+int64_t PosixHost::fileSize(std::string_view path) {
+  struct stat st {};
+  if (::stat(resolve(path).path.c_str(), &st) != 0) {
+    fail();
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    fail();
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool PosixHost::fileStamp(std::string_view path, DosStamp& stamp) {
+  struct stat st {};
+  if (::stat(resolve(path).path.c_str(), &st) != 0) return fail();
+  struct tm tm {};
+  time_t t = st.st_mtim.tv_sec;
+  localtime_r(&t, &tm);
+  LocalTime lt;
+  lt.year = tm.tm_year + 1900;
+  lt.month = tm.tm_mon + 1;
+  lt.day = tm.tm_mday;
+  lt.hour = tm.tm_hour;
+  lt.minute = tm.tm_min;
+  lt.second = tm.tm_sec;
+  stamp = PackDosStamp(lt);
+  return true;
+}
+
+bool PosixHost::setFileStamp(std::string_view path, DosStamp stamp) {
+  LocalTime lt = UnpackDosStamp(stamp);
+  struct tm tm {};
+  tm.tm_year = lt.year - 1900;
+  tm.tm_mon = lt.month - 1;
+  tm.tm_mday = lt.day;
+  tm.tm_hour = lt.hour;
+  tm.tm_min = lt.minute;
+  tm.tm_sec = lt.second;
+  tm.tm_isdst = -1;
+  time_t t = mktime(&tm);
+  if (t == static_cast<time_t>(-1)) {
+    errno = EINVAL;
+    return fail();
+  }
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = t;
+  times[1].tv_nsec = 0;
+  if (::utimensat(AT_FDCWD, resolve(path).path.c_str(), times, 0) != 0) return fail();
+  return true;
+}
+
+bool PosixHost::remove(std::string_view path) {
+  Resolved r = resolve(path);
+  struct stat st {};
+  if (::lstat(r.path.c_str(), &st) != 0) return fail();
+  if (S_ISDIR(st.st_mode)) {
+    if (::rmdir(r.path.c_str()) != 0) return fail();
+    cache_.forget(r.path);
+  } else if (::unlink(r.path.c_str()) != 0) {
+    return fail();
+  }
+  cache_.noteRemoved(r.parent, r.leaf);
+  return true;
+}
+
+bool PosixHost::rename(std::string_view from, std::string_view to) {
+  Resolved a = resolve(from);
+  if (!a.found || a.leaf.empty()) {
+    errno = a.found ? EBUSY : ENOENT;
+    return fail();
+  }
+  Resolved b = resolve(to);
+  if (b.written.empty() || b.leaf.empty()) {
+    errno = EINVAL;
+    return fail();
+  }
+  std::string target = b.path;
+  if (b.found) {
+    // Only a change of letter case of the same entry may go ahead; any other
+    // existing target, in whatever case, is never replaced.
+    if (b.path != a.path || b.written == a.leaf) {
+      errno = EEXIST;
+      return fail();
+    }
+    target = Join(b.parent, b.written);
+  }
+  struct stat st {};
+  bool isDir = ::lstat(a.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (!RenameNoReplace(a.path, target)) return fail();
+  cache_.noteRemoved(a.parent, a.leaf);
+  cache_.noteAdded(b.parent, target.substr(target.rfind('/') + 1));
+  if (isDir) cache_.forget(a.path);
+  return true;
+}
+
+bool PosixHost::makeDirectory(std::string_view path) {
+  Resolved r = resolve(path);
+  if (r.found) {
+    errno = EEXIST;
+    return fail();
+  }
+  if (::mkdir(r.path.c_str(), 0777) != 0) return fail();
+  cache_.noteAdded(r.parent, r.leaf);
+  return true;
+}
+
+std::vector<DirEntry> PosixHost::list(std::string_view pattern, uint8_t attributeMask) {
+  std::vector<DirEntry> out;
+  size_t sep = pattern.find_last_of("\\/");
+  std::string_view dirText, namePattern;
+  if (sep != std::string_view::npos) {
+    dirText = pattern.substr(0, sep + 1);
+    namePattern = pattern.substr(sep + 1);
+  } else if (pattern.size() >= 2 && pattern[1] == ':') {
+    dirText = pattern.substr(0, 2);
+    namePattern = pattern.substr(2);
+  } else {
+    namePattern = pattern;
+  }
+  if (namePattern.empty()) {
+    errno = ENOENT;
+    fail();
+    return out;
+  }
+  Resolved r = resolve(dirText);
+  struct stat before {};
+  if (::stat(r.path.c_str(), &before) != 0) {
+    fail();
+    return out;
+  }
+  DIR* d = ::opendir(r.path.c_str());
+  if (!d) {
+    fail();
+    return out;
+  }
+  std::vector<std::string> all;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    all.push_back(name);
+    if (!DosWildcardMatch(namePattern, name)) continue;
+    struct stat st {};
+    if (::fstatat(dirfd(d), name.c_str(), &st, 0) != 0) continue;
+    DirEntry entry;
+    if (S_ISDIR(st.st_mode)) {
+      if (!(attributeMask & kAttrDirectory)) continue;
+      entry.attributes |= kAttrDirectory;
+    } else if (!S_ISREG(st.st_mode)) {
+      continue;
+    }
+    if (!(st.st_mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
+    entry.size = st.st_size > 0xffffffffLL ? 0xffffffffu : static_cast<uint32_t>(st.st_size);
+    struct tm tm {};
+    time_t t = st.st_mtim.tv_sec;
+    localtime_r(&t, &tm);
+    LocalTime lt;
+    lt.year = tm.tm_year + 1900;
+    lt.month = tm.tm_mon + 1;
+    lt.day = tm.tm_mday;
+    lt.hour = tm.tm_hour;
+    lt.minute = tm.tm_min;
+    lt.second = tm.tm_sec;
+    entry.stamp = PackDosStamp(lt);
+    entry.name = std::move(name);
+    out.push_back(std::move(entry));
+  }
+  ::closedir(d);
+  cache_.store(r.path, before, all);
+  std::sort(out.begin(), out.end(),
+            [](const DirEntry& x, const DirEntry& y) { return NameLess(x.name, y.name); });
+  return out;
+}
+
+bool PosixHost::setCurrentDrive(char drive) {
+  int i = DriveIndex(drive);
+  if (i < 0) {
+    errno = EINVAL;
+    return fail();
+  }
+  drive_ = static_cast<char>('A' + i);
+  return true;
+}
+
+std::string PosixHost::currentDirectory(char drive) {
+  int i = drive ? DriveIndex(drive) : drive_ - 'A';
+  if (i < 0) return std::string();
+  const std::string& cur = cwd_[i];
+  const std::string& root = root_[i];
+  if (!Under(cur, root)) return cur;
+  std::string rel = cur.substr(root == "/" ? 1 : root.size());
+  if (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+  std::replace(rel.begin(), rel.end(), '/', '\\');
+  std::string out(1, static_cast<char>('A' + i));
+  out += ":\\";
+  return out + rel;
+}
+
+bool PosixHost::changeDirectory(std::string_view path) {
+  Resolved r = resolve(path);
+  struct stat st {};
+  if (::stat(r.path.c_str(), &st) != 0) return fail();
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return fail();
+  }
+  cwd_[r.drive - 'A'] = r.path;
+  return true;
+}
+
+LocalTime PosixHost::now() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm tm {};
+  localtime_r(&ts.tv_sec, &tm);
+  LocalTime lt;
+  lt.year = tm.tm_year + 1900;
+  lt.month = tm.tm_mon + 1;
+  lt.day = tm.tm_mday;
+  lt.hour = tm.tm_hour;
+  lt.minute = tm.tm_min;
+  lt.second = tm.tm_sec;
+  lt.weekday = tm.tm_wday;
+  lt.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  return lt;
+}
+
+int64_t PosixHost::secondsSince1970() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
+uint64_t PosixHost::freeDiskSpace() {
+  struct statvfs vfs {};
+  if (::statvfs(cwd_[drive_ - 'A'].c_str(), &vfs) != 0) {
+    fail();
+    return 0;
+  }
+  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+uint64_t PosixHost::availableMemory() {
+  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    unsigned long long kb = 0;
+    bool found = false;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+        found = true;
+        break;
+      }
+    }
+    std::fclose(f);
+    if (found) return kb * 1024;
+  }
+  long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  long size = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(size) : 0;
+}
+
+std::optional<std::string> PosixHost::getEnv(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::string PosixHost::lastErrorText() { return std::strerror(*lastError_); }
+
+void PosixHost::print(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void PosixHost::clearToEndOfLine() {
+  if (::isatty(STDOUT_FILENO)) print("\x1b[K");
+}
+
+void PosixHost::flushConsole() {
+  // print() writes straight to the descriptor; flush what the C library
+  // may hold for anyone else.
+  std::fflush(stdout);
+}
+
+void PosixHost::installBreakHandler() {
+  struct sigaction sa {};
+  sa.sa_handler = OnBreakSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool PosixHost::takeBreak() {
+  if (!breakChecking_ || !g_breakArrived) return false;
+  g_breakArrived = 0;
+  return true;
+}
+
+ChildResult PosixHost::spawn(const std::vector<std::string>& argv) {
+  ChildResult result;
+  if (argv.empty() || argv[0].empty()) {
+    result.error = errno = ENOENT;
+    fail();
+    return result;
+  }
+  flushConsole();
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const std::string dir = cwd_[drive_ - 'A'];
+
+  // The child reports a failed chdir or exec through a pipe closed on exec.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    result.error = errno;
+    fail();
+    return result;
+  }
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    result.error = errno;
+    fail();
+    ::close(report[0]);
+    ::close(report[1]);
+    return result;
+  }
+  if (pid == 0) {
+    ::close(report[0]);
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGXFSZ, &sa, nullptr);
+    if (::chdir(dir.c_str()) == 0) ::execvp(args[0], args.data());
+    int e = errno;
+    ssize_t ignored = ::write(report[1], &e, sizeof e);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int childError = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &childError, sizeof childError);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.error = errno;
+      fail();
+      return result;
+    }
+  }
+  // The child may have changed any directory.
+  cache_.clear();
+  if (n == static_cast<ssize_t>(sizeof childError)) {
+    result.code = -1;
+    result.error = childError;
+    *lastError_ = childError;
+    return result;
+  }
+  if (WIFEXITED(status))
+    result.code = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.code = 128 + WTERMSIG(status);
+  return result;
+}
+
+void PosixHost::exitProcess(int code) {
+  flushConsole();
+  std::exit(code);
+}
+
+}  // namespace ek

@@ -1,0 +1,105 @@
+// The host layer on Linux/POSIX.
+//
+// Drives: "X:" stands for the directory in the environment variable
+// EK_DRIVE_X (read at construction), an unmapped drive for "/". Each drive
+// has its own current directory; the process starts on drive C in the
+// directory it was started from, the other drives at their roots.
+//
+// Path anchors: "X:\a" and "\a" start at the root of the drive (the current
+// drive for "\a"); "/a" without a drive letter is a plain host path; anything
+// else is relative to the current directory of its drive. ".." never climbs
+// above the drive root for paths on a drive.
+//
+// Letter case: each component of a path is looked up exactly first, then
+// without regard to ASCII case through a cache of directory listings
+// (see dir_cache.h). A new file or directory takes the spelling it is given,
+// in the directory so found, unless an entry differing only in case exists.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/dir_cache.h"
+#include "platform/host.h"
+
+namespace ek {
+
+class PosixHost : public Host {
+ public:
+  PosixHost();
+  ~PosixHost() override = default;
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+  // Maps drive `letter` to `hostDir` and puts the drive's current directory
+  // at that root (for tests; the environment does this at construction).
+  void mapDrive(char letter, std::string hostDir);
+  // The host directory a drive letter stands for.
+  std::string driveRoot(char letter) const;
+  // Stores an errno for lastErrorText() (used by decorators that fail a call).
+  void setLastError(int error) { *lastError_ = error; }
+
+  std::string hostPath(std::string_view path) override;
+
+  std::unique_ptr<File> open(std::string_view path, OpenMode mode) override;
+  bool exists(std::string_view path) override;
+  bool isDirectory(std::string_view path) override;
+  int64_t fileSize(std::string_view path) override;
+  bool fileStamp(std::string_view path, DosStamp& stamp) override;
+  bool setFileStamp(std::string_view path, DosStamp stamp) override;
+  bool remove(std::string_view path) override;
+  bool rename(std::string_view from, std::string_view to) override;
+  bool makeDirectory(std::string_view path) override;
+  std::vector<DirEntry> list(std::string_view pattern, uint8_t attributeMask = 0) override;
+
+  char currentDrive() override { return drive_; }
+  bool setCurrentDrive(char drive) override;
+  std::string currentDirectory(char drive = 0) override;
+  bool changeDirectory(std::string_view path) override;
+
+  LocalTime now() override;
+  int64_t secondsSince1970() override;
+
+  uint64_t freeDiskSpace() override;
+  uint64_t availableMemory() override;
+  std::optional<std::string> getEnv(std::string_view name) override;
+  std::string lastErrorText() override;
+
+  void print(std::string_view text) override;
+  void clearToEndOfLine() override;
+  void flushConsole() override;
+
+  void installBreakHandler() override;
+  void setBreakChecking(bool on) override { breakChecking_ = on; }
+  bool breakChecking() override { return breakChecking_; }
+  bool takeBreak() override;
+
+  ChildResult spawn(const std::vector<std::string>& argv) override;
+
+  [[noreturn]] void exitProcess(int code) override;
+
+ private:
+  // A path resolved to the host: the directory it lies in and its last
+  // component (as found on disk, or as written when missing).
+  struct Resolved {
+    std::string path;    // full host path
+    std::string parent;  // host path of the containing directory
+    std::string leaf;    // last component, empty for a root
+    std::string written; // last component as the text gives it ("" for "." or "..")
+    char drive = 0;      // the drive the path was taken on
+    bool found = false;  // every component exists
+  };
+  Resolved resolve(std::string_view path);
+  std::string lookup(const std::string& dir, const std::string& name, bool& found);
+  bool fail();
+
+  std::array<std::string, 26> root_;
+  std::array<std::string, 26> cwd_;
+  char drive_ = 'C';
+  bool breakChecking_ = true;
+  std::shared_ptr<int> lastError_ = std::make_shared<int>(0);
+  DirCache cache_;
+};
+
+}  // namespace ek
