@@ -1,0 +1,273 @@
+// Filing one complete packed message: transit mail and netmail into the
+// netmail directory, echomail into its area (or the bad-message or
+// duplicate directory, or nowhere).
+#include <cstring>
+
+#include "config/areas_file.h"
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "echo/export_echo.h"
+#include "inbound/dupe_database.h"
+#include "inbound/packet_toss_state.h"
+#include "inbound/packet_tosser.h"
+#include "msgbase/message_date.h"
+#include "msgbase/origin_line.h"
+#include "msgbase/own_addresses.h"
+#include "msgbase/stored_message.h"
+#include "outbound/netmail_packer.h"
+
+namespace ek {
+
+namespace {
+
+constexpr uint16_t kTransitBits = kMsgInTransit | kMsgKillSent;                    // 0x00A0
+constexpr uint16_t kCrashBits = kMsgCrash | kMsgHoldForPickup | kMsgBit10;         // 0x0602
+
+int Signed(uint16_t value) { return static_cast<int16_t>(value); }
+
+bool StartsWith(const char* text, std::string_view prefix) {
+  return std::strncmp(text, prefix.data(), prefix.size()) == 0;
+}
+
+bool IsHiddenAreaLine(const char* text) { return text[0] == '\x01' && StartsWith(text + 1, "AREA:"); }
+
+// The packed string at `at` when it is complete in the buffer (`next`, the
+// start of the following string, is then known); empty otherwise.
+std::string_view PackedString(const char* at, const char* next) {
+  if (at == nullptr || next == nullptr) return {};
+  return std::string_view(at, static_cast<size_t>(next - at - 1));
+}
+
+bool HaveBadMsgs(const RunState& run) {
+  return run.cfg.messageDirs.size() > 1 && !run.cfg.messageDirs[1].empty();
+}
+
+void ConsoleCount(PacketToss& toss) {
+  Progress(toss.run, Format("%s #%04lu: ", toss.name.c_str(), static_cast<unsigned long>(toss.count)));
+}
+
+void Store(PacketToss& toss, const MsgHeader& header, std::string_view text,
+           std::string_view directory, uint16_t& counter) {
+  if (!WriteStoredMessage(toss.run, header, text, {}, directory, counter)) toss.storeFailed = true;
+}
+
+void StampArrival(RunState& run, MsgHeader& header) {
+  DosStamp now = CurrentStamp(run);
+  header.dateArrivedDate = now.date;
+  header.dateArrivedTime = now.time;
+}
+
+// Nothing but white space and kludge lines.
+bool HasNoContent(const char* text) {
+  auto skipWhite = [&] {
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n' || *text == '\v' ||
+           *text == '\f') {
+      ++text;
+    }
+  };
+  skipWhite();
+  while (*text == '\x01') {
+    while (*text != '\0' && *text != '\r' && *text != '\n') ++text;
+    skipWhite();
+  }
+  return *text == '\0';
+}
+
+// Mail that is not addressed to this system: routed through when its sender
+// is listed by routethru and the packer takes it, else into the netmail
+// directory as mail in transit.
+void TossNotForUs(PacketToss& toss, PackedMessageView& message, char* text) {
+  RunState& run = toss.run;
+  const PackedMsgHeader& fixed = message.fixed;
+  ConsoleCount(toss);
+  MsgHeader header;
+  if (!IsHiddenAreaLine(text) &&
+      IsRouteThruNode(run, toss.origZone(), static_cast<int16_t>(fixed.origNet),
+                      static_cast<int16_t>(fixed.origNode))) {
+    BuildStoredHeader(run, message, header);
+    NetAddress destination{toss.destZone(), static_cast<int16_t>(fixed.destNet),
+                           static_cast<int16_t>(fixed.destNode), 0};
+    NetAddress origin{toss.origZone(), static_cast<int16_t>(fixed.origNet),
+                      static_cast<int16_t>(fixed.origNode), 0};
+    if (PackNetmailMessage(run, header, text, {}, destination, origin, 'F', {}, false)) {
+      Progress(run, Format("RouteThru for %d:%d/%d -=> %d:%d/%d\n", origin.zone, origin.net,
+                           origin.node, destination.zone, destination.net, destination.node));
+      ++run.totals.routeThru;
+      return;
+    }
+  }
+  Progress(run, Format("Addr to %d:%d/%d -=> NetMail ", toss.destZone(), Signed(fixed.destNet),
+                       Signed(fixed.destNode)));
+  ++run.totals.notAddressedToUs;
+  BuildStoredHeader(run, message, header);
+  if (run.opt.deleteUnconfiguredRouted && StartsWith(text, "AREA:")) {
+    Progress(run, "(routed echomail) - deleted\n");
+    return;
+  }
+  header.attribute |= kTransitBits;
+  if (run.cfg.stripCrash) header.attribute &= static_cast<uint16_t>(~kCrashBits);
+  StampArrival(run, header);
+  Store(toss, header, text, run.cfg.netmailDir, run.cfg.netmailNextMsg);
+  Progress(run, "\n");
+}
+
+void TossNetmail(PacketToss& toss, PackedMessageView& message, char* text) {
+  RunState& run = toss.run;
+  ConsoleCount(toss);
+  Progress(run, Format("NetMail from %d:%d/%d -=> ", toss.origZone(), Signed(message.fixed.origNet),
+                       Signed(message.fixed.origNode)));
+  ++run.totals.netmail;
+  if (run.cfg.noContent && HasNoContent(text)) {
+    Progress(run, "(Empty message, skipping)\n");
+    ++run.totals.emptyNetmail;
+    return;
+  }
+  MsgHeader header;
+  BuildStoredHeader(run, message, header);
+  if (run.cfg.netSent) header.attribute |= kMsgSent;
+  if (run.cfg.stripCrash) header.attribute &= static_cast<uint16_t>(~kCrashBits);
+  StampArrival(run, header);
+  Store(toss, header, text, run.cfg.netmailDir, run.cfg.netmailNextMsg);
+  Progress(run, "\n");
+}
+
+// An echomail message that cannot go into its area: written whole, area line
+// included, into the first bad-message directory, or dropped without one.
+void RejectEchomail(PacketToss& toss, const MsgHeader& header, const char* text) {
+  RunState& run = toss.run;
+  if (!HaveBadMsgs(run)) return;
+  Store(toss, header, text, run.cfg.messageDirs[1], run.cfg.badMsgsNextMsg);
+  Progress(run, "\n");
+}
+
+void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
+  RunState& run = toss.run;
+  char* tagStart = text + (text[0] == '\x01' ? 1 : 0) + 5;
+  while (*tagStart == ' ' || *tagStart == '\t') ++tagStart;
+  message.fixed.attribute &= kMsgPrivate;
+
+  // The area line is cut at its end, which is put back whenever the whole
+  // text is stored.
+  char* lineEnd = tagStart;
+  while (*lineEnd != '\0' && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
+  const char lineEndByte = *lineEnd;
+  *lineEnd = '\0';
+  char* body = lineEnd;
+  if (lineEndByte != '\0') {
+    body = lineEnd + 1;
+    if (*body == '\n') ++body;
+  }
+  const std::string tag(tagStart, static_cast<size_t>(lineEnd - tagStart));
+  const std::string_view remembered = std::string_view(tag).substr(0, kMaxPacketTagLength);
+
+  if (!toss.haveLastTag || remembered != toss.lastTag) {
+    toss.lastTag = remembered;
+    toss.haveLastTag = true;
+    toss.lastStatus = ActivateArea(run, tag, -1);
+  }
+
+  ConsoleCount(toss);
+  MsgHeader header;
+  const DosStamp written = BuildStoredHeader(run, message, header);
+  const char* badOrSkip = HaveBadMsgs(run) ? "Bad_Msgs " : "Skipping\r\n";
+  CurrentArea& current = run.areas.current;
+
+  if (toss.lastStatus != 0 || current.index < 0) {
+    ++run.totals.areaNotFound;
+    Progress(run, Format("%s (Unknown area) -=> %s", tag.c_str(), badOrSkip));
+    *lineEnd = lineEndByte;
+    RejectEchomail(toss, header, text);
+    return;
+  }
+  if (run.cfg.secure && !IsAreaLink(run, toss.origZone(), static_cast<int16_t>(message.fixed.origNet),
+                                    static_cast<int16_t>(message.fixed.origNode))) {
+    ++run.totals.security;
+    Progress(run, Format("%s (SECURITY) -=> %s", tag.c_str(), badOrSkip));
+    *lineEnd = lineEndByte;
+    RejectEchomail(toss, header, text);
+    return;
+  }
+
+  const size_t bodyLength = static_cast<size_t>((message.end - 1) - body);
+  const size_t origin = FindOriginLine(std::string_view(body, bodyLength));
+  if (origin == std::string_view::npos) {
+    ++run.totals.noOrigin;
+    Progress(run, Format("%s Missing '* Origin:' line, skipping\n", tag.c_str()));
+    return;
+  }
+
+  AreaEntry& area = run.areas.table[static_cast<size_t>(current.index)];
+  if (CheckAndAddDupe(run, MakeMessageKey(header, written)) == DupeAnswer::Duplicate) {
+    ++area.dupes;
+    Progress(run, Format("%s -=> Duplicate message, ", tag.c_str()));
+    if (run.cfg.saveDupesDir.empty()) {
+      Progress(run, "skipping\n");
+      return;
+    }
+    Progress(run, "saving ");
+    *lineEnd = lineEndByte;
+    Store(toss, header, text, run.cfg.saveDupesDir, run.cfg.saveDupesNextMsg);
+    Progress(run, "\n");
+    return;
+  }
+
+  ++area.tossed;
+  if (run.opt.runMode == kModeTossScan) {
+    if (!((header.attribute & kMsgPrivate) && run.cfg.noPrivateEchomail)) {
+      if (!ExportEchoMessage(run, body, origin, tag, header)) toss.storeFailed = true;
+      return;
+    }
+    Progress(run, Format("PRIVATE %s -=> skipping\n", tag.c_str()));
+    if (current.passthrough) return;
+  }
+  Progress(run, Format("%s -=> ", tag.c_str()));
+  Store(toss, header, std::string_view(body, bodyLength), current.directory, area.nextMessage);
+  Progress(run, "\n");
+}
+
+}  // namespace
+
+void TossPackedMessage(PacketToss& toss, PackedMessageView& message, char* text) {
+  ++toss.count;
+  const PackedMsgHeader& fixed = message.fixed;
+  if (toss.notForUs || !IsOurAddress(toss.run, toss.destZone(), static_cast<int16_t>(fixed.destNet),
+                                     static_cast<int16_t>(fixed.destNode))) {
+    TossNotForUs(toss, message, text);
+  } else if (StartsWith(text, "AREA:") || IsHiddenAreaLine(text)) {
+    TossEchomail(toss, message, text);
+  } else {
+    TossNetmail(toss, message, text);
+  }
+}
+
+DosStamp BuildStoredHeader(RunState& run, const PackedMessageView& message, MsgHeader& header) {
+  header = MsgHeader{};
+  SetField(header.date, PackedString(message.date, message.to));
+  SetField(header.to, PackedString(message.to, message.from));
+  SetField(header.from, PackedString(message.from, message.subject));
+  SetField(header.subject, PackedString(message.subject, message.text));
+  const PackedMsgHeader& fixed = message.fixed;
+  header.destNode = fixed.destNode;
+  header.origNode = fixed.origNode;
+  header.cost = fixed.cost;
+  header.origNet = fixed.origNet;
+  header.destNet = fixed.destNet;
+  header.attribute = fixed.attribute;
+  const DosStamp written = ParseMessageDate(run, header.date);
+  if (run.cfg.opusDate) {
+    header.dateWrittenDate = written.date;
+    header.dateWrittenTime = written.time;
+    StampArrival(run, header);
+  }
+  return written;
+}
+
+bool IsRouteThruNode(const RunState& run, int16_t zone, int16_t net, int16_t node) {
+  for (const NetAddress& entry : run.cfg.routeThru) {
+    if (entry.zone == kNoAddress) break;
+    if (entry.zone == zone && entry.net == net && entry.node == node) return true;
+  }
+  return false;
+}
+
+}  // namespace ek

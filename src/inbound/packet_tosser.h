@@ -1,0 +1,45 @@
+// Tossing one inbound packet: header checks, the buffered reading loop, and
+// filing every message it carries into the netmail, area, bad-message or
+// duplicate directory.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "inbound/packed_message.h"
+#include "msgbase/msg_header.h"
+#include "platform/host.h"
+
+namespace ek {
+
+struct RunState;
+
+// Result codes of TossPacket.
+enum : int {
+  kTossOk = 0,           // tossed or forwarded: the caller deletes the file
+  kTossGrunged = 1,      // corrupt message header: moved aside as BAD_BNDL
+  kTossEmpty = 2,        // empty or too short: deleted
+  kTossIoFailure = 3,    // input/output failure: moved aside as BAD_BNDL
+  kTossBadPassword = 4,  // moved aside as SEC_BNDL
+};
+
+// Bytes read from a packet at a time; the rest of the message buffer stays
+// zero, so every string in the buffer is followed by a NUL.
+constexpr size_t kPacketReadSize = 17280;
+
+// Tosses directory\name. A packet whose messages could not all be stored
+// (a message file that could not be created) is reported as an input/output
+// failure, so that it is kept rather than deleted.
+int TossPacket(RunState& run, std::string_view directory, std::string_view name);
+
+// The stored header of a packed message: names, subject and date cut to
+// their fields (strings missing from the view stay empty), the fixed part's
+// words, the date parsed (its packed pair returned for the duplicate key);
+// dateWritten kept and dateArrived set to now under opus_date, otherwise
+// dateWritten cleared.
+DosStamp BuildStoredHeader(RunState& run, const PackedMessageView& message, MsgHeader& header);
+
+// True when zone:net/node is listed by routethru.
+bool IsRouteThruNode(const RunState& run, int16_t zone, int16_t net, int16_t node);
+
+}  // namespace ek
