@@ -34,12 +34,17 @@ std::string HostDirectory(Host& host, std::string_view path) {
   return dir;
 }
 
-// The attribute byte of an existing entry, directories and hidden files
-// included; nullopt when there is none.
-std::optional<uint8_t> EntryAttributes(Host& host, const std::string& hostPath) {
+// The entry a full path names (directories and hidden files included),
+// preferring the exact spelling over one that differs in case.
+std::optional<DirEntry> FindEntry(Host& host, const std::string& hostPath) {
   auto entries = host.list(hostPath, kAttrDirectory | kAttrHidden | kAttrSystem);
   if (entries.empty()) return std::nullopt;
-  return entries.front().attributes;
+  std::string_view leaf = hostPath;
+  leaf.remove_prefix(leaf.find_last_of('/') + 1);
+  for (const DirEntry& entry : entries) {
+    if (entry.name == leaf) return entry;
+  }
+  return entries.front();
 }
 
 uint16_t AttributeBits(uint8_t attributes) { return static_cast<uint16_t>((attributes & 0x7F) << 8); }
@@ -62,7 +67,7 @@ int16_t ProbeProgram(Host& host, const std::string& base, std::string_view exten
   for (const auto& [ext, kind] : kTried) {
     std::string candidate = base + std::string(ext);
     if (IsPlainFile(host, candidate)) {
-      found = candidate;
+      found = host.hostPath(candidate);  // as spelt on disk
       return kind;
     }
   }
@@ -145,13 +150,15 @@ int16_t LocateFile(RunState& run, std::string_view spec, std::string& fullPath) 
       fullPath = path;
       return static_cast<int16_t>(bits);
     }
-    auto attributes = EntryAttributes(host, path);
-    if (attributes && (*attributes & kAttrDirectory)) {
-      fullPath = path + "/";
-      bits |= AttributeBits(*attributes);
-    } else {
+    auto entry = FindEntry(host, path);
+    if (!entry) {
       fullPath = path;
-      if (attributes) bits |= kLocExists | AttributeBits(*attributes);
+    } else if (entry->attributes & kAttrDirectory) {
+      fullPath = JoinPath(canonical, entry->name) + "/";
+      bits |= AttributeBits(entry->attributes);
+    } else {
+      fullPath = JoinPath(canonical, entry->name);
+      bits |= kLocExists | AttributeBits(entry->attributes);
     }
     return static_cast<int16_t>(bits);
   }
@@ -160,9 +167,9 @@ int16_t LocateFile(RunState& run, std::string_view spec, std::string& fullPath) 
   if (isRoot || canonical == "/") {
     bits |= kLocIsDirectory;
   } else {
-    auto attributes = EntryAttributes(host, canonical);
-    if (!attributes) return kLocPathNotFound;
-    bits |= AttributeBits(*attributes);
+    auto entry = FindEntry(host, canonical);
+    if (!entry) return kLocPathNotFound;
+    bits |= AttributeBits(entry->attributes);
   }
   fullPath = canonical == "/" ? canonical : canonical + "/";
   return static_cast<int16_t>(bits);
