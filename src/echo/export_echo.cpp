@@ -19,8 +19,8 @@ bool ExportEchoMessage(RunState& run, char* text, size_t, std::string_view tag,
     return true;
   }
   Progress(run, std::string(tag) + " -=> ");
-  bool stored = WriteStoredMessage(run, header, text, {}, area.directory,
-                                   run.areas.table[static_cast<size_t>(area.index)].nextMessage);
+  bool stored = WriteStoredMessage(run, header, text, "", area.directory,
+                                   run.areas.table[static_cast<size_t>(area.index)].nextMessage, "");
   Progress(run, "\n");
   return stored;
 }

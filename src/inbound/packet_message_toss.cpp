@@ -48,7 +48,7 @@ void ConsoleCount(PacketToss& toss) {
 
 void Store(PacketToss& toss, const MsgHeader& header, std::string_view text,
            std::string_view directory, uint16_t& counter) {
-  if (!WriteStoredMessage(toss.run, header, text, {}, directory, counter)) toss.storeFailed = true;
+  if (!WriteStoredMessage(toss.run, header, text, "", directory, counter, "")) toss.storeFailed = true;
 }
 
 void StampArrival(RunState& run, MsgHeader& header) {

@@ -238,8 +238,10 @@ PacketReader::Step PacketReader::tooBig(const PackedMessageView& message, int64_
     writeBad("", 1);
     if (bad_ && !bad_->close()) DiskFullExit(run_);
     bad_.reset();
+    // The messages after it in this buffer are still to be read, even when
+    // this read reached the end of the file.
     next = position_ + (after - buffer_);
-    return atEnd(next) ? Step::Finished : Step::Continue;
+    return toss_.size - next <= kEndSlack ? Step::Finished : Step::Continue;
   }
 }
 
