@@ -7,13 +7,21 @@ namespace ek {
 
 struct RunState;
 
-// Fills the area table, origin text and destination table; the areas file
-// stays open. Fatal problems end the run with code 2.
+// Reads run.opt.areasFileName into the area table, the origin text and the
+// destination table; the file stays open in run.areas.file. A missing file,
+// 512 or more distinct linked nodes, or no linked node at all end the run
+// through ExitRun with code 2.
 void ReadAreasFile(RunState& run);
 
-// Makes an area current, by index, or by tag when index is -1. 0 when the
-// area is now current, 1 when not (the bad-message directory is then the
-// current directory).
+// Makes an area current, by table index, or by tag (case ignored, at most
+// 127 characters count) when index is -1. Stores the duplicate record and
+// high water mark of the area that was current, reads the area's line again,
+// loads links and LinkFlags, selects the new record and mark, finds the
+// area's next message number and, in a toss-and-scan run, first exports the
+// area's new local messages.
+// 0 when the area is now current. 1 when it is not (no such area, missing
+// directory, or a passthrough area this run passes over): the current
+// directory is then the last bad_msgs directory and the current index -1.
 int ActivateArea(RunState& run, std::string_view tag, int index);
 
 }  // namespace ek
