@@ -307,6 +307,10 @@ bool PosixHost::setFileStamp(std::string_view path, DosStamp stamp) {
 
 bool PosixHost::remove(std::string_view path) {
   Resolved r = resolve(path);
+  if (r.leaf.empty()) {
+    errno = EBUSY;  // a drive root or "/" is never removed
+    return fail();
+  }
   struct stat st {};
   if (::lstat(r.path.c_str(), &st) != 0) return fail();
   if (S_ISDIR(st.st_mode)) {

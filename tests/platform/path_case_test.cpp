@@ -1,0 +1,122 @@
+// Letter case and path forms of the host layer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/host_fixture.h"
+
+namespace ek {
+namespace {
+
+TEST_F(PlatformHostTest, ExistingNamesAreFoundWithoutRegardToCase) {
+  dir.writeFile("Areas.Bbs", "areas");
+  dir.writeFile("fido/netmail/1.msg", "one");
+  EXPECT_EQ(readAll("C:\\AREAS.BBS"), "areas");
+  EXPECT_EQ(host.hostPath("C:\\Fido\\Netmail"), dir.path("fido/netmail"));
+  EXPECT_EQ(host.hostPath("c:/FIDO/NETMAIL/1.MSG"), dir.path("fido/netmail/1.msg"));
+  EXPECT_TRUE(host.isDirectory("C:\\Fido\\Netmail"));
+  EXPECT_EQ(host.fileSize("C:\\FIDO\\NetMail\\1.Msg"), 3);
+  EXPECT_EQ(host.fileSize("C:\\Fido\\Netmail\\2.MSG"), -1);
+}
+
+TEST_F(PlatformHostTest, ExactSpellingIsPreferred) {
+  dir.writeFile("echo/x.pkt", "lower");
+  dir.writeFile("echo/X.PKT", "upper");
+  dir.writeFile("Echo/X.PKT", "other dir");
+  EXPECT_EQ(readAll("C:\\echo\\X.PKT"), "upper");
+  EXPECT_EQ(readAll("C:\\echo\\x.pkt"), "lower");
+  EXPECT_EQ(readAll("C:\\Echo\\X.PKT"), "other dir");
+  // No exact match: the first spelling in byte order.
+  EXPECT_EQ(host.hostPath("C:\\ECHO\\X.Pkt"), dir.path("Echo/X.PKT"));
+}
+
+TEST_F(PlatformHostTest, NewFileGoesIntoTheCaseResolvedDirectoryAsSpelt) {
+  dir.makeDir("fido/echo");
+  ASSERT_TRUE(writeNew("C:\\Fido\\Echo\\2.MSG", "new"));
+  EXPECT_EQ(dir.listNames("fido/echo"), std::vector<std::string>{"2.MSG"});
+  EXPECT_EQ(dir.listNames(), std::vector<std::string>{"fido"});
+}
+
+TEST_F(PlatformHostTest, CaseVariantIsReopenedNotDuplicated) {
+  dir.writeFile("out/0001ffff.flo", "a\n");
+  struct Case {
+    OpenMode mode;
+    const char* add;
+    const char* expect;
+  } cases[] = {
+      {OpenMode::Append, "b\n", "a\nb\n"},
+      {OpenMode::ReadWrite, "X", "X\nb\n"},
+      {OpenMode::Create, "c\n", "c\n"},
+  };
+  for (const auto& c : cases) {
+    auto f = host.open("C:\\OUT\\0001FFFF.FLO", c.mode);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->writeAll(c.add));
+    f.reset();
+    EXPECT_EQ(dir.readFile("out/0001ffff.flo"), c.expect);
+  }
+  EXPECT_FALSE(host.open("C:\\OUT\\0001FFFF.FLO", OpenMode::CreateNew));
+  EXPECT_EQ(dir.listNames("out"), std::vector<std::string>{"0001ffff.flo"});
+}
+
+TEST_F(PlatformHostTest, DotComponentsAndRootLimits) {
+  dir.writeFile("a/b/f.txt", "f");
+  EXPECT_EQ(readAll("C:\\A\\.\\B\\..\\b\\F.TXT"), "f");
+  // ".." stops at the drive root, as on DOS.
+  EXPECT_EQ(host.hostPath("C:\\..\\..\\A"), dir.path("a"));
+  // A missing tail is kept as written, after the resolved part.
+  EXPECT_EQ(host.hostPath("C:\\A\\New\\Name.TXT"), dir.path("a/New/Name.TXT"));
+  EXPECT_EQ(host.hostPath("C:\\A\\New\\..\\B"), dir.path("a/b"));
+  // Plain host paths work as they are.
+  EXPECT_EQ(host.hostPath(dir.path("a/b/f.txt")), dir.path("a/b/f.txt"));
+  EXPECT_EQ(readAll(dir.path("A/B/F.TXT")), "f");
+}
+
+TEST_F(PlatformHostTest, UnmappedDriveStandsForTheHostRoot) {
+  std::string inDrive = "Q:" + dir.path("a");
+  dir.makeDir("a");
+  EXPECT_EQ(host.hostPath(inDrive), dir.path("a"));
+  EXPECT_TRUE(host.isDirectory("q:" + dir.path("A")));
+}
+
+// The listing cache must never hide a change: names made by another process
+// after a lookup, and names this process adds, removes or renames.
+TEST_F(PlatformHostTest, CaseLookupFollowsLaterChanges) {
+  dir.makeDir("in");
+  EXPECT_FALSE(host.exists("C:\\IN\\A.PKT"));
+  dir.writeFile("in/a.pkt", "outside");
+  EXPECT_EQ(readAll("C:\\IN\\A.PKT"), "outside");
+
+  ASSERT_TRUE(writeNew("C:\\in\\b.pkt", "own"));
+  EXPECT_EQ(readAll("C:\\IN\\B.PKT"), "own");
+
+  ASSERT_TRUE(host.remove("C:\\IN\\B.PKT"));
+  EXPECT_FALSE(host.exists("C:\\IN\\b.pkt"));
+  ASSERT_TRUE(writeNew("C:\\IN\\B.PKT", "again"));
+  EXPECT_EQ(dir.listNames("in"), (std::vector<std::string>{"B.PKT", "a.pkt"}));
+
+  ASSERT_TRUE(host.rename("C:\\IN\\A.PKT", "C:\\IN\\c.pkt"));
+  EXPECT_FALSE(host.exists("C:\\IN\\A.PKT"));
+  EXPECT_EQ(readAll("C:\\IN\\C.PKT"), "outside");
+
+  ASSERT_TRUE(host.makeDirectory("C:\\IN\\Sub"));
+  ASSERT_TRUE(writeNew("C:\\IN\\SUB\\D.PKT", "d"));
+  EXPECT_EQ(dir.readFile("in/Sub/D.PKT"), "d");
+
+  // A directory that went away and came back with other contents.
+  std::filesystem::remove_all(dir.path("in"));
+  dir.writeFile("in/e.pkt", "e");
+  EXPECT_FALSE(host.exists("C:\\IN\\C.PKT"));
+  EXPECT_EQ(readAll("C:\\IN\\E.PKT"), "e");
+}
+
+TEST_F(PlatformHostTest, MakeDirectoryRefusesAnyCaseVariant) {
+  dir.makeDir("Outbound");
+  EXPECT_FALSE(host.makeDirectory("C:\\OUTBOUND"));
+  EXPECT_FALSE(host.makeDirectory("C:\\Missing\\Sub"));
+  ASSERT_TRUE(host.makeDirectory("C:\\Outbound\\Sub"));
+  EXPECT_EQ(dir.listNames("Outbound"), std::vector<std::string>{"Sub"});
+}
+
+}  // namespace
+}  // namespace ek
