@@ -110,6 +110,7 @@ class Host {
 
   // --- Files ---------------------------------------------------------------
   virtual std::unique_ptr<File> open(std::string_view path, OpenMode mode) = 0;
+  // True for an existing file or directory.
   virtual bool exists(std::string_view path) = 0;
   virtual bool isDirectory(std::string_view path) = 0;
   // Length in bytes, or -1 when the file does not exist.
@@ -128,7 +129,9 @@ class Host {
   // --- Drives and current directory ------------------------------------------
   virtual char currentDrive() = 0;
   virtual bool setCurrentDrive(char drive) = 0;
-  // Current directory of a drive (0 = current drive) as a DOS path "X:\...".
+  // Current directory of a drive (0 = current drive) as a DOS path "X:\...",
+  // or as the host path when it lies outside the drive's root; either text
+  // given back to changeDirectory() leads to the same directory.
   virtual std::string currentDirectory(char drive = 0) = 0;
   // Changes the current directory of the path's drive (not the drive itself).
   virtual bool changeDirectory(std::string_view path) = 0;

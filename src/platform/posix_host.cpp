@@ -111,11 +111,14 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }  // namespace
 
 PosixHost::PosixHost() {
-  // A file-size limit must give a short write, not end the process.
+  // A file-size limit must give a short write, and a console pipe that went
+  // away a failed print, not the end of the process between two writes.
   struct sigaction sa {};
   sa.sa_handler = SIG_IGN;
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGXFSZ, &sa, nullptr);
+  ::sigaction(SIGPIPE, &sa, nullptr);
+  consoleIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
 
   for (int i = 0; i < 26; ++i) {
     std::string name = "EK_DRIVE_";
@@ -536,7 +539,7 @@ void PosixHost::print(std::string_view text) {
 }
 
 void PosixHost::clearToEndOfLine() {
-  if (::isatty(STDOUT_FILENO)) print("\x1b[K");
+  if (consoleIsTerminal_) print("\x1b[K");
 }
 
 void PosixHost::flushConsole() {
@@ -595,6 +598,7 @@ ChildResult PosixHost::spawn(const std::vector<std::string>& argv) {
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGXFSZ, &sa, nullptr);
+    ::sigaction(SIGPIPE, &sa, nullptr);
     if (::chdir(dir.c_str()) == 0) ::execvp(args[0], args.data());
     int e = errno;
     ssize_t ignored = ::write(report[1], &e, sizeof e);

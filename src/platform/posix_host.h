@@ -98,6 +98,7 @@ class PosixHost : public Host {
   std::array<std::string, 26> cwd_;
   char drive_ = 'C';
   bool breakChecking_ = true;
+  bool consoleIsTerminal_ = false;
   std::shared_ptr<int> lastError_ = std::make_shared<int>(0);
   DirCache cache_;
 };

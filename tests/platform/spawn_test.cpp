@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/host_fixture.h"
 
@@ -40,6 +41,24 @@ TEST_F(PlatformHostTest, SpawnRunsInTheCurrentDirectoryWithArgumentsAsGiven) {
   EXPECT_FALSE(dir.exists("Work/pwned"));
   // What the child made is seen at once, in any letter case.
   EXPECT_EQ(host.fileSize("C:\\WORK\\HERE.TXT"), static_cast<int64_t>(dir.path("Work").size() + 1));
+}
+
+}  // namespace
+}  // namespace ek
+
+namespace ek {
+namespace {
+
+// The host ignores SIGPIPE and SIGXFSZ for itself; a child starts with them
+// at their defaults.
+TEST_F(PlatformHostTest, ChildStartsWithDefaultSignals) {
+  ASSERT_TRUE(host.changeDirectory("C:\\"));
+  ASSERT_EQ(host.spawn({"sh", "-c", "grep SigIgn /proc/$$/status >ign.txt"}).code, 0);
+  std::string line = dir.readFile("ign.txt");
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u);
+  EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u);
 }
 
 }  // namespace
