@@ -1,5 +1,6 @@
 #include "msgbase/disk_full.h"
 
+#include "driver/exit_run.h"
 #include "driver/run_state.h"
 #include "inbound/dupe_database.h"
 #include "netmail/inbound_flag.h"
@@ -16,7 +17,7 @@ void DiskFullExit(RunState& run) {
   }
   run.host.setCurrentDrive(run.opt.savedDrive);
   LowerInboundFlag(run);
-  run.host.exitProcess(3);
+  EndProcess(run.host, 3);
 }
 
 }  // namespace ek
