@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -163,47 +160,6 @@ EkResult RunEk(const std::vector<std::string>& args, const std::string& cwd, con
   options.cwd = cwd;
   options.env = env;
   return RunEk(options);
-}
-
-ScratchDir::ScratchDir() {
-  std::string base = std::filesystem::temp_directory_path().string() + "/ek-test-XXXXXX";
-  std::vector<char> name(base.begin(), base.end());
-  name.push_back('\0');
-  if (::mkdtemp(name.data()) != nullptr) path_ = name.data();
-}
-
-ScratchDir::~ScratchDir() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::write(const std::string& relative, const std::string& bytes) const {
-  std::filesystem::path full = *this / relative;
-  std::error_code ignored;
-  std::filesystem::create_directories(full.parent_path(), ignored);
-  std::ofstream file(full, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void ScratchDir::makeDir(const std::string& relative) const {
-  std::error_code ignored;
-  std::filesystem::create_directories(*this / relative, ignored);
-}
-
-bool ScratchDir::exists(const std::string& relative) const {
-  std::error_code ignored;
-  return std::filesystem::exists(*this / relative, ignored);
-}
-
-std::string ScratchDir::read(const std::string& relative) const { return ReadFileBytes(*this / relative); }
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 }  // namespace ek_test

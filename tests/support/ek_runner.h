@@ -3,7 +3,8 @@
 //
 // The child gets the test's environment without the variables that choose
 // the configuration file or map drives (BBSCONFIG, EKCFG, EK, EK_DRIVE_*), so
-// a run sees only what the test gives it in `env`.
+// a run sees only what the test gives it in `env`. Scratch node directories:
+// support/scratch_dir.h.
 #pragma once
 
 #include <string>
@@ -56,31 +57,5 @@ class EkProcess {
 EkResult RunEk(const EkOptions& options);
 EkResult RunEk(const std::vector<std::string>& args, const std::string& cwd = "",
                const EnvList& env = {});
-
-// A scratch directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // path() + "/" + relative
-  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
-  // Writes a file (parents made), relative to the scratch directory.
-  void write(const std::string& relative, const std::string& bytes) const;
-  void makeDir(const std::string& relative) const;
-  bool exists(const std::string& relative) const;
-  std::string read(const std::string& relative) const;  // empty when missing
-
- private:
-  std::string path_;
-};
-
-// Whole file contents, empty when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
 
 }  // namespace ek_test

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds ek and its tests twice, a normal build and one with AddressSanitizer
+# and UndefinedBehaviorSanitizer, runs every test on both and prints ctest's
+# summary. Full ctest output: build-test-<kind>/ctest.log.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+jobs=$(nproc)
+failed=0
+for kind in normal sanitize; do
+  dir=build-test-$kind
+  options=()
+  [[ $kind == sanitize ]] && options=(-DEK_SANITIZE=ON)
+  echo "=== $kind build ($dir)"
+  mkdir -p "$dir"
+  if ! { cmake -S . -B "$dir" "${options[@]}" && cmake --build "$dir" -j"$jobs"; } >"$dir/build.log" 2>&1; then
+    cat "$dir/build.log"
+    echo "=== $kind build failed"
+    failed=1
+    continue
+  fi
+  if ctest --test-dir "$dir" -j"$jobs" --output-on-failure >"$dir/ctest.log" 2>&1; then
+    status=0
+  else
+    status=1
+    failed=1
+    # The failing tests' own output comes before the summary.
+    grep -B2 -A40 -E '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*' "$dir/ctest.log" | head -400 || true
+  fi
+  sed -n '/tests passed\|tests failed/,$p' "$dir/ctest.log"
+  [[ $status -eq 0 ]] || echo "=== $kind: tests failed (full output in $dir/ctest.log)"
+done
+exit $failed
