@@ -102,6 +102,11 @@ void ReadMainConfig(RunState& run) {
     current.arguments = std::string_view(line).substr(kConfigKeywords[keyword].size());
     ApplyMainConfigKeyword(run, keyword, current);
   }
+  if (reader.failed()) {
+    // A file that cannot be read to its end must not pass for a short one.
+    LogSystemError(run, Format("!Error reading '%s'", fileName.c_str()));
+    ExitRun(run, 2);
+  }
   reader.close();
 
   EndChecks(run);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fault_host.h"
+
 namespace ek {
 namespace {
 
@@ -113,6 +115,39 @@ TEST(ParseNodePatterns, StopsAt256Entries) {
   std::vector<NodePattern> list = ParseNodePatterns(Defaults(), text);
   ASSERT_EQ(list.size(), kParseListSize);
   EXPECT_EQ(list.back().node, 256);
+}
+
+TEST(CheckAllWords, ReplacesAllAndRefusesOtherWords) {
+  struct Case {
+    const char* in;
+    bool pollAttachOrGet;
+    int result;
+    const char* out;      // the text afterwards
+    const char* console;  // what was printed
+  } cases[] = {
+      {"1:2/all 1:all", false, 0, "1:2/-99 1:-99", ""},
+      {"1:2/3 4 5/6", false, 0, "1:2/3 4 5/6", ""},
+      {"", false, 0, "", ""},
+      {"1:2/abc", false, -1, "1:2/abc", "Entry symbol not known in line #7 of routing file.\n"},
+      {"1:al", false, -1, "1:al", "Entry symbol not known in line #7 of routing file.\n"},
+      {"1:2/all", true, -1, "1:2/all",
+       "'ALL' directive in line #7 of routing file not allowed in POLL, ATTACH or GET.\n"},
+      {"1:2/3", true, 0, "1:2/3", ""},
+  };
+  for (const Case& c : cases) {
+    FaultHost host;
+    std::string text = c.in;
+    EXPECT_EQ(CheckAllWords(host, text, 7, c.pollAttachOrGet), c.result) << c.in;
+    EXPECT_EQ(text, c.out) << c.in;
+    EXPECT_EQ(host.console(), c.console) << c.in;
+  }
+}
+
+TEST(CheckAllWords, ExpandedTextReadsAsPatterns) {
+  FaultHost host;
+  std::string text = "1:2/all 3:all";
+  ASSERT_EQ(CheckAllWords(host, text, 1, false), 0);
+  EXPECT_EQ(Show(ParseNodePatterns(Defaults(), text)), "1:2/-99 3:-99/0");
 }
 
 }  // namespace
