@@ -67,9 +67,14 @@ TEST_F(FaultHostTest, ConsoleClockEnvironmentAndFigures) {
   t.second = 30;
   host.setNow(t);
   EXPECT_EQ(host.now().weekday, 3);  // a Wednesday
-  host.setSeconds(host.secondsSince1970() + 60);
+  const int64_t at = host.secondsSince1970();
+  t.minute = 46;
+  host.setNow(t);
+  EXPECT_EQ(host.secondsSince1970(), at + 60);
+  host.setSeconds(1000);
+  host.setNow(t);
   EXPECT_EQ(host.now().minute, 46);
-  EXPECT_EQ(host.now().day, 17);
+  EXPECT_EQ(host.secondsSince1970(), 1000);
 
   host.setEnv("EK", "C:\\EK.CFG");
   host.setEnv("PATH", std::nullopt);

@@ -108,7 +108,6 @@ bool FaultHost::rename(std::string_view from, std::string_view to) {
 }
 
 void FaultHost::setNow(const LocalTime& t) {
-  now_ = t;
   struct tm tm {};
   tm.tm_year = t.year - 1900;
   tm.tm_mon = t.month - 1;
@@ -117,24 +116,15 @@ void FaultHost::setNow(const LocalTime& t) {
   tm.tm_min = t.minute;
   tm.tm_sec = t.second;
   tm.tm_isdst = -1;
-  seconds_ = static_cast<int64_t>(mktime(&tm));
+  time_t seconds = mktime(&tm);
+  now_ = t;
   now_->weekday = tm.tm_wday;
+  if (!secondsFixed_) seconds_ = static_cast<int64_t>(seconds);
 }
 
 void FaultHost::setSeconds(int64_t seconds) {
   seconds_ = seconds;
-  time_t t = static_cast<time_t>(seconds);
-  struct tm tm {};
-  localtime_r(&t, &tm);
-  LocalTime lt;
-  lt.year = tm.tm_year + 1900;
-  lt.month = tm.tm_mon + 1;
-  lt.day = tm.tm_mday;
-  lt.hour = tm.tm_hour;
-  lt.minute = tm.tm_min;
-  lt.second = tm.tm_sec;
-  lt.weekday = tm.tm_wday;
-  now_ = lt;
+  secondsFixed_ = true;
 }
 
 LocalTime FaultHost::now() { return now_ ? *now_ : real_.now(); }

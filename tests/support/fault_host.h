@@ -18,8 +18,10 @@
 // every path. lastErrorText() reports an injected fault like a real one.
 //
 // Console: print() appends to console() instead of writing stdout;
-// clearToEndOfLine() adds nothing. Clock: setNow()/setSeconds() fix the time
-// (each sets both readings consistently). Environment: setEnv() overrides or
+// clearToEndOfLine() adds nothing. Clock: setNow() fixes now() (the weekday
+// is worked out from the date) and secondsSince1970() to the same moment;
+// setSeconds() fixes secondsSince1970() alone, and a later setNow() leaves it.
+// A reading never set comes from the real clock. Environment: setEnv() overrides or
 // hides (nullopt) a variable; others come from the process. freeDiskSpace()
 // and availableMemory() return fixed figures once set.
 // Break: simulated; raiseBreak() is a SIGINT arriving; no signal handler is
@@ -134,6 +136,7 @@ class FaultHost : public Host {
   std::string console_;
   std::optional<LocalTime> now_;
   std::optional<int64_t> seconds_;
+  bool secondsFixed_ = false;
   std::map<std::string, std::optional<std::string>, std::less<>> env_;
   std::optional<uint64_t> freeDisk_, memory_;
   bool breakInstalled_ = false;
