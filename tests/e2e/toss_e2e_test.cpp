@@ -1,0 +1,201 @@
+// Tossing inbound packets end to end: the real ek binary on a scratch node.
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+#include <algorithm>
+
+#include "msgbase/msg_header.h"
+#include "support/ek_runner.h"
+#include "support/packet_builder.h"
+#include "support/scratch_dir.h"
+
+namespace ek {
+namespace {
+
+using ek_test::EkResult;
+using ek_test::PacketBuilder;
+using ek_test::PacketMessage;
+using Args = std::vector<std::string>;
+
+const NetAddress kUs{2, 250, 10, 0};
+const NetAddress kLink{2, 250, 20, 0};
+const NetAddress kOther{2, 250, 99, 0};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+PacketMessage Message(const NetAddress& to, std::string subject, std::string text) {
+  PacketMessage m;
+  m.origNet = static_cast<uint16_t>(kLink.net);
+  m.origNode = static_cast<uint16_t>(kLink.node);
+  m.destNet = static_cast<uint16_t>(to.net);
+  m.destNode = static_cast<uint16_t>(to.node);
+  m.subject = std::move(subject);
+  m.text = std::move(text);
+  return m;
+}
+
+PacketMessage Echo(std::string_view tag, std::string subject, std::string_view body = "Hello") {
+  return Message(kUs, std::move(subject), ek_test::EchomailText(tag, body, kLink));
+}
+
+class TossNode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* d : {"Netmail", "Bad", "Dupes", "Inbound", "Outbound", "Echo/Net_Dev", "Echo/Sysops"}) dir.makeDir(d);
+    dir.writeFile("Areas.Bbs",
+                  "Test node ! Sysop\r\n"
+                  "Echo\\Net_Dev NET_DEV 2:250/20 2:250/30\r\n"
+                  "Echo\\Sysops SYSOPS 2:250/20\r\n");
+    dir.writeFile("Ek.Cfg",
+                  "status_log Ek.Log\n"
+                  "address 2:250/10\n"
+                  "primary_zone 2\n"
+                  "netmail Netmail\n"
+                  "bad_msgs Bad\n"
+                  "save_dupes Dupes\n"
+                  "netfile Inbound\n"
+                  "outbound Outbound\n"
+                  "define_packer zip zip -j -q\n");
+  }
+
+  // A packet in the inbound directory, dated `age` minutes back.
+  void packet(const std::string& name, const std::string& bytes, int age) {
+    dir.writeFile("Inbound/" + name, bytes);
+    struct timeval times[2];
+    gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= age * 60;
+    times[1] = times[0];
+    ASSERT_EQ(utimes(dir.path("Inbound/" + name).c_str(), times), 0);
+  }
+
+  EkResult run(const Args& args) {
+    EkResult result = ek_test::RunEk(args, dir.path());
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.err, "");  // sanitizer reports land here
+    return result;
+  }
+
+  std::vector<std::string> messages(const std::string& rel) const {
+    std::vector<std::string> names = dir.listNames(rel);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
+    return names;
+  }
+  MsgHeader header(const std::string& rel) const {
+    MsgHeader h;
+    std::string bytes = dir.readFile(rel);
+    if (bytes.size() >= kMsgHeaderSize) DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), h);
+    return h;
+  }
+  std::string text(const std::string& rel) const {
+    std::string bytes = dir.readFile(rel);
+    if (bytes.size() < kMsgHeaderSize) return "<no message " + rel + ">";
+    return std::string(bytes.c_str() + kMsgHeaderSize);
+  }
+  // Subjects of the stored messages, the high water mark's 1.MSG left out.
+  std::vector<std::string> subjects(const std::string& rel) const {
+    std::vector<std::string> out;
+    for (const std::string& name : messages(rel)) {
+      if (name != "1.MSG") out.emplace_back(FieldText(header(rel + "/" + name).subject));
+    }
+    return out;
+  }
+  std::string log() const { return dir.readFile("Ek.Log"); }
+
+  ScratchDir dir;
+};
+
+TEST_F(TossNode, InboundPacketsOfEveryKind) {
+  const std::string highWaterMark(256, 'h');
+  dir.writeFile("Echo/Net_Dev/1.MSG", highWaterMark);
+  dir.writeFile("Inbound/BAD_BNDL.000", "older");
+
+  PacketBuilder first(kLink, kUs);
+  first.message(Echo("NET_DEV", "first"))
+      .message(Message(kUs, "no origin", "AREA:NET_DEV\rNo origin line\r"))
+      .message(Message(kUs, "for the sysop", "Hello sysop\r"));
+  packet("00000001.PKT", first.bytes(), 60);
+  packet("00000002.PKT", PacketBuilder(kLink, kUs).bytes(), 59);  // 60 bytes
+  packet("00000003.PKT", PacketBuilder(kLink, kUs).message(Echo("SYSOPS", "no end")).bytes(false), 58);
+  PacketBuilder transit(kLink, kOther);
+  transit.message(Echo("NET_DEV", "routed")).message(Message(kUs, "routed netmail", "Hi\r"));
+  packet("00000004.PKT", transit.bytes(), 57);
+  PacketBuilder big(kLink, kUs);
+  for (int i = 0; i < 30; ++i) big.message(Echo("SYSOPS", "long " + std::to_string(i), std::string(1400, 'b')));
+  packet("00000005.PKT", big.bytes(), 56);
+  PacketMessage broken = Echo("NET_DEV", "broken");
+  broken.type = 9;
+  packet("00000006.PKT", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "before")).message(broken).bytes(), 55);
+
+  EkResult r = run({"TOSS"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(subjects("Echo/Net_Dev"), (std::vector<std::string>{"first", "before"}));
+  EXPECT_EQ(messages("Echo/Net_Dev").front(), "1.MSG");  // never touched by TOSS alone
+  EXPECT_EQ(dir.readFile("Echo/Net_Dev/1.MSG"), highWaterMark);
+  EXPECT_EQ(messages("Echo/Sysops").size(), 31u);
+  EXPECT_FALSE(dir.exists("Echo/Sysops/1.MSG"));
+  EXPECT_TRUE(text("Echo/Sysops/3.Msg") ==
+              ek_test::EchomailText("SYSOPS", std::string(1400, 'b'), kLink).substr(12));
+
+  std::vector<std::string> netmail = subjects("Netmail");
+  EXPECT_EQ(netmail, (std::vector<std::string>{"for the sysop", "routed", "routed netmail"}));
+  EXPECT_EQ(header("Netmail/2.Msg").attribute & 0x00A0, 0x00A0);
+  EXPECT_EQ(header("Netmail/1.Msg").attribute & 0x00A0, 0);
+
+  EXPECT_EQ(dir.listNames("Inbound"), (std::vector<std::string>{"BAD_BNDL.000", "BAD_BNDL.001"}));
+  EXPECT_TRUE(Contains(log(), "    # NULL bundle, deleting.\r\n"));
+  EXPECT_TRUE(Contains(log(), "! Grunged Bundle, ofs="));
+  EXPECT_TRUE(Contains(log(), "!Renamed '00000006.PKT' to 'BAD_BNDL.001'\r\n"));
+  EXPECT_TRUE(Contains(log(), "    # No Origin ........................... 0001\r\n")) << log();
+  EXPECT_TRUE(Contains(log(), "    # Not addressed to us ................. 0002\r\n"));
+  EXPECT_TRUE(Contains(r.out, "NET_DEV Missing '* Origin:' line, skipping\n"));
+  EXPECT_TRUE(messages("Bad").empty());
+
+  // The same packets again: nothing new is stored, the duplicates are
+  // counted and saved with their area lines.
+  packet("00000001.PKT", first.bytes(), 60);
+  packet("00000005.PKT", big.bytes(), 56);
+  r = run({"TOSS", "-q"});
+  EXPECT_EQ(r.exitCode, 6) << r.out;  // only the netmail was new
+  EXPECT_EQ(messages("Echo/Net_Dev").size(), 3u);
+  EXPECT_EQ(messages("Echo/Sysops").size(), 31u);
+  EXPECT_EQ(messages("Dupes").size(), 31u);
+  EXPECT_EQ(text("Dupes/1.Msg").rfind("AREA:NET_DEV\r", 0), 0u);
+  EXPECT_TRUE(Contains(log(), "(Dupes=0030)")) << log();
+  EXPECT_EQ(dir.readFile("Echo/Net_Dev/1.MSG"), highWaterMark);
+}
+
+TEST_F(TossNode, OldestPacketIsTossedFirst) {
+  packet("AAAAAAAA.PKT", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "newer")).bytes(), 1);
+  packet("ZZZZZZZZ.PKT", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "older")).bytes(), 30);
+  EXPECT_EQ(run({"TOSS", "-q"}).exitCode, 1);
+  EXPECT_EQ(subjects("Echo/Net_Dev"), (std::vector<std::string>{"older", "newer"}));
+}
+
+TEST_F(TossNode, KillOptionDropsRoutedEchomailButNotHiddenAreaLines) {
+  PacketMessage plain = Message(kOther, "plain", ek_test::EchomailText("NET_DEV", "x", kLink));
+  PacketMessage hidden = Message(kOther, "hidden", "\x01" + ek_test::EchomailText("NET_DEV", "x", kLink));
+  packet("00000001.PKT", PacketBuilder(kLink, kUs).message(plain).message(hidden).bytes(), 5);
+  EkResult r = run({"TOSS", "-k"});
+  EXPECT_EQ(r.exitCode, 6) << r.out;
+  EXPECT_EQ(subjects("Netmail"), std::vector<std::string>{"hidden"});
+  EXPECT_TRUE(Contains(r.out, "(routed echomail) - deleted\n"));
+}
+
+TEST_F(TossNode, MissingMessageDirectoryKeepsThePacket) {
+  dir.writeFile("Ek.Cfg",
+                "status_log Ek.Log\naddress 2:250/10\nnetmail Gone\nnetfile Inbound\n"
+                "outbound Outbound\ndefine_packer zip zip -j -q\n");
+  const std::string bytes =
+      PacketBuilder(kLink, kUs).message(Message(kUs, "net", "Hi\r")).message(Echo("NET_DEV", "echo")).bytes();
+  packet("00000001.PKT", bytes, 5);
+  EkResult r = run({"TOSS"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(messages("Echo/Net_Dev").size(), 1u);
+  EXPECT_TRUE(Contains(log(), "!Error: Can't create message\r\n")) << log();
+  EXPECT_EQ(dir.readFile("Inbound/BAD_BNDL.000"), bytes);
+}
+
+}  // namespace
+}  // namespace ek
