@@ -20,6 +20,7 @@ class LocateTest : public ::testing::Test {
     scratch.makeDir("work/empty");
     host.changeDirectory(scratch.path("work"));
     host.mapDrive('D', scratch.path("work"));
+    host.mapDrive('E', scratch.path("nowhere"));
     host.setEnv("PATH", std::nullopt);
   }
 
@@ -52,6 +53,7 @@ TEST_F(LocateTest, FileWordsAndCanonicalPaths) {
       {"d:sub\\inner.pkt", file | kLocDrive | kLocDirectory | kLocExists, "sub/inner.pkt"},
       {"nodir\\file.txt", kLocPathNotFound, "-"},
       {"1:file.txt", kLocBadDrive, "-"},
+      {"E:file.txt", kLocNoCurrentDir, "-"},  // the drive's directory is gone
       {std::string(kMaxDirectoryPart, 'a') + "\\x", kLocPathTooLong, "-"},
   };
   for (const Case& c : cases) {

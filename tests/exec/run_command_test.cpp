@@ -61,8 +61,10 @@ TEST_F(RunCommandTest, FailureCodes) {
       {"*.exe", kRunWildcard},
       {"nodir/report", kRunPathNotFound},
       {"1:report", kRunBadDrive},
+      {"E:report", kRunNoCurrentDir},
       {std::string(kMaxDirectoryPart + 1, 'a') + "/report", kRunPathTooLong},
   };
+  host.mapDrive('E', scratch.path("nowhere"));
   for (const Case& c : cases) {
     EXPECT_EQ(RunCommand(run, c.program, "", 0x207, 0xFFFF), c.result) << c.program;
   }
