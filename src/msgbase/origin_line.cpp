@@ -6,6 +6,7 @@ namespace ek {
 
 size_t FindOriginLine(std::string_view text) {
   static constexpr std::string_view kOrigin = " * Origin:";
+  if (text.empty()) return std::string_view::npos;
   if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
     text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
   }

@@ -17,6 +17,7 @@ namespace {
 constexpr int kMaxTakenNumbers = 100;
 
 std::string_view UpToNul(std::string_view text) {
+  if (text.empty()) return text;
   const void* nul = std::memchr(text.data(), '\0', text.size());
   return nul ? text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()))
              : text;

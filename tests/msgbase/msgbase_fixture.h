@@ -1,0 +1,63 @@
+// A node directory mapped as drive C with an area directory C:\AREA, a status
+// log, and a pinned clock (04 Jul 2026 09:05:03). The console also reaches
+// stderr when the process ends, so death tests can match what was printed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "msgbase/msg_header.h"
+#include "support/fault_host.h"
+#include "support/scratch_dir.h"
+
+namespace ek {
+
+class ConsoleAtExitHost : public FaultHost {
+ public:
+  [[noreturn]] void exitProcess(int code) override {
+    std::cerr << console() << std::flush;
+    FaultHost::exitProcess(code);
+  }
+};
+
+class MsgBaseTest : public ::testing::Test {
+ protected:
+  MsgBaseTest() {
+    host.mapDrive('C', dir.path());
+    LocalTime t;
+    t.year = 2026;
+    t.month = 7;
+    t.day = 4;
+    t.hour = 9;
+    t.minute = 5;
+    t.second = 3;
+    host.setNow(t);
+    dir.makeDir("AREA");
+    run.areas.current.directory = "C:\\AREA";
+    OpenStatusLog(run, "C:\\Ek.Log");
+  }
+
+  std::string logText() const { return dir.readFile("Ek.Log"); }
+
+  static std::string HeaderBytes(const MsgHeader& header) {
+    uint8_t bytes[kMsgHeaderSize];
+    EncodeMsgHeader(header, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), kMsgHeaderSize);
+  }
+
+  static uint16_t WordAt(const std::string& bytes, size_t offset) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
+                                 (static_cast<uint8_t>(bytes[offset + 1]) << 8));
+  }
+
+  ScratchDir dir;
+  ConsoleAtExitHost host;
+  RunState run{host};
+};
+
+}  // namespace ek

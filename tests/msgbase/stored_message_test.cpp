@@ -1,0 +1,136 @@
+#include "msgbase/stored_message.h"
+
+#include "msgbase/message_dir.h"
+#include "msgbase_fixture.h"
+
+namespace ek {
+namespace {
+
+class StoredMessage : public MsgBaseTest {
+ protected:
+  StoredMessage() {
+    SetField(header.from, "Ann");
+    SetField(header.to, "All");
+    SetField(header.subject, "Test");
+    SetField(header.date, "04 Jul 26  09:05:03");
+    header.attribute = kMsgLocal;
+  }
+  MsgHeader header;
+};
+
+TEST_F(StoredMessage, WritesHeaderTextAndOneNulAsTheNextNumber) {
+  dir.writeFile("AREA/5.MSG", "old");
+  uint16_t counter = 0;
+  EXPECT_TRUE(WriteStoredMessage(run, header, "Hello\r", "", "C:\\AREA", counter));
+  EXPECT_EQ(counter, 7);
+  EXPECT_EQ(dir.readFile("AREA/6.Msg"), HeaderBytes(header) + "Hello\r" + '\0');
+  EXPECT_EQ(host.console(), "#0006 ");
+}
+
+TEST_F(StoredMessage, PrefixTextAndExtraEndInASingleNul) {
+  struct Case {
+    const char* name;
+    std::string prefix, text, extra, body;
+  };
+  const Case cases[] = {
+      {"prefix and extra", "AREA:TEST\r", "Body\r", "SEEN-BY: 1/2\r",
+       "AREA:TEST\rBody\rSEEN-BY: 1/2\r"},
+      {"extra only", "", "Body\r", "PATH: 1/2\r", "Body\rPATH: 1/2\r"},
+      {"each part ends at its NUL", std::string("P\0p", 3), std::string("T\0t", 3),
+       std::string("E\0e", 3), "PTE"},
+      {"empty text", "", "", "", ""},
+  };
+  uint16_t counter = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint16_t number = counter;
+    ASSERT_TRUE(WriteStoredMessage(run, header, c.text, c.extra, "C:\\AREA", counter, c.prefix));
+    std::string file = dir.readFile("AREA/" + std::to_string(number) + ".Msg");
+    EXPECT_EQ(file, HeaderBytes(header) + c.body + '\0');
+    EXPECT_EQ(std::count(file.begin() + kMsgHeaderSize, file.end(), '\0'), 1);
+  }
+}
+
+TEST_F(StoredMessage, QuietRunPrintsNoProgress) {
+  run.opt.verbose = false;
+  uint16_t counter = 2;
+  ASSERT_TRUE(WriteStoredMessage(run, header, "x", "", "C:\\AREA", counter));
+  EXPECT_EQ(host.console(), "");
+}
+
+TEST_F(StoredMessage, NumbersAbove32767AreNamedUnsigned) {
+  uint16_t counter = 40000;
+  ASSERT_TRUE(WriteStoredMessage(run, header, "x", "", "C:\\AREA", counter));
+  EXPECT_TRUE(dir.exists("AREA/40000.Msg"));
+  EXPECT_EQ(host.console(), "#40000 ");
+  EXPECT_EQ(counter, 40001);
+}
+
+TEST_F(StoredMessage, NeverOverwritesAMessageWrittenMeanwhile) {
+  // Another program wrote 3 and 4 after the counter was set; one of them is
+  // spelt in lower case.
+  dir.writeFile("AREA/3.MSG", "theirs 3");
+  dir.writeFile("AREA/4.msg", "theirs 4");
+  uint16_t counter = 3;
+  ASSERT_TRUE(WriteStoredMessage(run, header, "mine", "", "C:\\AREA", counter));
+  EXPECT_EQ(dir.readFile("AREA/3.MSG"), "theirs 3");
+  EXPECT_EQ(dir.readFile("AREA/4.msg"), "theirs 4");
+  EXPECT_EQ(dir.readFile("AREA/5.Msg"), HeaderBytes(header) + "mine" + '\0');
+  EXPECT_EQ(counter, 6);
+  // The high-water-mark message is a taken number too.
+  dir.writeFile("AREA/1.MSG", "hwm");
+  counter = 1;
+  ASSERT_TRUE(WriteStoredMessage(run, header, "next", "", "C:\\AREA", counter));
+  EXPECT_EQ(dir.readFile("AREA/1.MSG"), "hwm");
+  EXPECT_TRUE(dir.exists("AREA/2.Msg"));
+}
+
+TEST_F(StoredMessage, CreateFailureIsLoggedAndTheCounterMovesOn) {
+  struct Case {
+    const char* name;
+    const char* directory;
+    bool denied;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"missing directory", "C:\\NOWHERE", false, "No such file or directory"},
+      {"permission denied", "C:\\AREA", true, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.writeFile("Ek.Log", "");
+    host.clearConsole();
+    host.clearFaults();
+    if (c.denied) host.failCreate("/AREA/");
+    host.setAvailableMemory(640 * 1024);
+    uint16_t counter = 7;
+    EXPECT_FALSE(WriteStoredMessage(run, header, "lost", "", c.directory, counter));
+    EXPECT_EQ(counter, 8);
+    std::string name = std::string(c.directory) + "\\7.Msg";
+    EXPECT_EQ(logText(), "!Error: Can't create message\r\n" + name + "; " + c.error +
+                             "; mem=640k\r\n");
+    EXPECT_EQ(host.console(), "#0007 \nError: Can't create message\n" + name + "\n");
+  }
+  EXPECT_FALSE(dir.exists("AREA/7.Msg"));
+}
+
+TEST_F(StoredMessage, ShortWriteEndsWithDiskFullExitCode3) {
+  // Budgets cut the header, the text and the final NUL.
+  for (uint64_t budget : {0, 100, 195, 198}) {
+    SCOPED_TRACE(budget);
+    EXPECT_EXIT(
+        {
+          host.shortWriteAfter(budget, "/AREA/");
+          uint16_t counter = 2;
+          WriteStoredMessage(run, header, "Body", "Tail", "C:\\AREA", counter);
+        },
+        ::testing::ExitedWithCode(3), "\nError writing, is the disk full\\?\n");
+  }
+  // One byte more and it is written.
+  host.shortWriteAfter(199, "/AREA/");
+  uint16_t counter = 2;
+  EXPECT_TRUE(WriteStoredMessage(run, header, "Body", "Tail", "C:\\AREA", counter));
+}
+
+}  // namespace
+}  // namespace ek
