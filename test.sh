@@ -24,8 +24,11 @@ for kind in normal sanitize; do
   else
     status=1
     failed=1
-    # The failing tests' own output comes before the summary.
-    grep -B2 -A40 -E '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*' "$dir/ctest.log" | head -400 || true
+    # The output of each failing test, as ctest printed it after its result.
+    awk '/^ *[0-9]+\/[0-9]+ Test +#/ { show = ($0 !~ / Passed /) }
+         /^ *Start +[0-9]+:/ { show = 0 }
+         /tests passed|tests failed/ { exit }
+         show' "$dir/ctest.log" | head -n 600
   fi
   sed -n '/tests passed\|tests failed/,$p' "$dir/ctest.log"
   [[ $status -eq 0 ]] || echo "=== $kind: tests failed (full output in $dir/ctest.log)"

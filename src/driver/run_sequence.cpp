@@ -10,7 +10,6 @@
 #include "driver/exit_run.h"
 #include "driver/log.h"
 #include "driver/run_state.h"
-#include "driver/text_edit.h"
 #include "echo/packet_queue.h"
 #include "echo/scan.h"
 #include "inbound/bundles.h"
@@ -53,9 +52,8 @@ bool Scans(const RunState& run) { return (run.opt.runMode & kModeScan) != 0; }
   ReadMainConfig(run);
   CheckBreak(run);
   std::string line = JoinRoutingCommand(args);
-  // Read as a line of the routing configuration file, which is lower case.
-  if (!ParseRouteCommand(run, ToLower(line))) {
-    std::string shown = line.substr(0, line.size() - 1);
+  if (!ParseRouteCommand(run, line)) {
+    std::string shown = line.substr(0, line.size() - 1);  // without its line feed
     run.host.print(Format("Bad routing command '%s'\n", shown.c_str()));
     ExitRun(run, 2);
   }
