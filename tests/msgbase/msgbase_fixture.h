@@ -1,6 +1,7 @@
 // A node directory mapped as drive C with an area directory C:\AREA, a status
-// log, and a pinned clock (04 Jul 2026 09:05:03). The console also reaches
-// stderr when the process ends, so death tests can match what was printed.
+// log, and a pinned clock (04 Jul 2026 09:05:03). The console, and the drive
+// current at the end, reach stderr when the process ends, so death tests can
+// match them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace ek {
 class ConsoleAtExitHost : public FaultHost {
  public:
   [[noreturn]] void exitProcess(int code) override {
-    std::cerr << console() << std::flush;
+    std::cerr << console() << "[ended on drive " << currentDrive() << "]" << std::flush;
     FaultHost::exitProcess(code);
   }
 };

@@ -1,0 +1,92 @@
+#include "msgbase/disk_full.h"
+
+#include "inbound/dupe_database.h"
+#include "msgbase/high_water_mark.h"
+#include "msgbase/stored_message.h"
+#include "msgbase_fixture.h"
+
+namespace ek {
+namespace {
+
+// An area being tossed into: its duplicate record holds a new key, and the
+// scan moved its high water mark to 9. Drive D is current, C was at start.
+class DiskFull : public MsgBaseTest {
+ protected:
+  void prepare(int runMode) {
+    run.opt.runMode = runMode;
+    run.cfg.dupeHistoryFile = "C:\\Rivazid.Dat";
+    run.cfg.dupes = 3;
+    OpenDupeDatabase(run);
+    run.areas.current.tag = "TEST";
+    SelectDupeArea(run, "TEST");
+    CheckAndAddDupe(run, DupeKey{0x1234, 0x5CE4, 0x48A1});
+    run.hwm.value = 9;
+    dir.makeDir("D");
+    host.mapDrive('D', dir.path("D"));
+    run.opt.savedDrive = 'C';
+    host.setCurrentDrive('D');
+  }
+
+  void writeMessage() {
+    MsgHeader header;
+    uint16_t counter = 2;
+    WriteStoredMessage(run, header, "Body", "", "C:\\AREA", counter);
+  }
+
+  static constexpr size_t kEmptyDupeFile = 4102;
+};
+
+TEST_F(DiskFull, SavesTheDupeRecordOnlyWhenTheJobTosses) {
+  struct Case {
+    const char* name;
+    int runMode;
+    bool recordSaved, markSaved;
+  };
+  const Case cases[] = {
+      {"toss and scan", kModeTossScan, true, true},
+      {"toss only", kModeToss, true, false},  // a toss-only run keeps no mark
+      {"scan only", kModeScan, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.writeFile("Rivazid.Dat", "");
+    dir.writeFile("AREA/1.MSG", "");
+    host.remove("C:\\AREA\\2.Msg");
+    EXPECT_EXIT(
+        {
+          prepare(c.runMode);
+          host.shortWriteAfter(50, "/AREA/2.Msg");
+          writeMessage();
+        },
+        ::testing::ExitedWithCode(3),
+        "^#0002 \nError writing, is the disk full\\?\n\\[ended on drive C\\]$");
+    EXPECT_EQ(dir.readFile("Rivazid.Dat").size() > kEmptyDupeFile, c.recordSaved);
+    std::string mark = dir.readFile("AREA/1.MSG");
+    EXPECT_EQ(mark.size() == kHighWaterMarkFileSize && WordAt(mark, 184) == 9, c.markSaved);
+    EXPECT_EQ(dir.readFile("AREA/2.Msg").size(), 50u);
+  }
+}
+
+TEST_F(DiskFull, AFailingWriteInsideTheSaveEndsWithoutSavingAgain) {
+  EXPECT_EXIT(
+      {
+        prepare(kModeTossScan);
+        host.shortWriteAfter(0, "");  // every file: message, 1.MSG, database
+        writeMessage();
+      },
+      ::testing::ExitedWithCode(3), "disk full\\?\n\\[ended on drive C\\]$");
+}
+
+TEST_F(DiskFull, EndsWithCode3WithoutReport) {
+  EXPECT_EXIT(
+      {
+        run.opt.runMode = kModeNone;
+        run.totals.mail = 5;
+        DiskFullExit(run);
+      },
+      ::testing::ExitedWithCode(3), "^\nError writing, is the disk full\\?\n\\[ended on drive C\\]$");
+  EXPECT_EQ(logText(), "");
+}
+
+}  // namespace
+}  // namespace ek
