@@ -139,8 +139,9 @@ void UnpackBundles(RunState& run) {
   for (const InboundDir& inbound : run.cfg.inbound) {
     if (inbound.options & (kInNoToss | kInNoArcmail)) continue;
     const std::string pattern = inbound.directory + "\\*.*";
+    std::vector<std::string> stuck;  // could be neither deleted nor moved
     PickedFile bundle;
-    while (PickOldestFile(run, pattern, kArcmailExtensions, kArcmailCompared, bundle)) {
+    while (PickOldestFile(run, pattern, kArcmailExtensions, kArcmailCompared, bundle, stuck)) {
       const std::string path = inbound.directory + "\\" + bundle.name;
 
       NetAddress sender = BundleSender(run.cfg.mainAddress, bundle.name);
@@ -178,9 +179,9 @@ void UnpackBundles(RunState& run) {
       }
       if (tossJob && run.totals.maximumReached) ExitRun(run, 5);
 
-      // A bundle that could be neither deleted nor moved would be picked
-      // again: leave it for the next run and go on with the next directory.
-      if (run.host.exists(path)) break;
+      // A bundle that could be neither deleted nor moved stays for the next
+      // run; it is not taken again in this one.
+      if (run.host.exists(path)) stuck.push_back(bundle.name);
     }
   }
 }
