@@ -217,8 +217,7 @@ int16_t LocateProgram(RunState& run, std::string& path) {
     entry.remove_prefix(first);
 
     std::string candidate(entry);
-    char last = candidate.back();
-    if (last != '\\' && last != '/' && last != ':') candidate += '/';
+    if (candidate.back() != '/' && candidate.back() != '\\') candidate += '/';
     candidate += namePart;
 
     std::string candidateFull;
