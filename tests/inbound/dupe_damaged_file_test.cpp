@@ -92,6 +92,11 @@ TEST_F(DupeDatabaseTest, ShortRecordWriteIsADiskFullStop) {
   }
 }
 
+TEST_F(DupeDatabaseTest, FreshHeaderThatCannotBeWrittenIsADiskFullStop) {
+  host.shortWriteAfter(kDupeHeaderSize - 1, "Rivazid");
+  EXPECT_EXIT(OpenDupeDatabase(run), ExitedWithCode(3), "Error writing, is the disk full\\?");
+}
+
 TEST_F(DupeDatabaseTest, FileThatCannotBeOpenedEndsTheRun) {
   host.failOpen("Rivazid");
   EXPECT_EXIT(OpenDupeDatabase(run), ExitedWithCode(2), "Error opening C:\\\\Rivazid\\.Dat\n");
