@@ -46,6 +46,8 @@ struct MsgHeader {
   uint16_t nextReply = 0;
 };
 
+// The 190 header bytes of a message file: the four text fields as they are
+// (all their bytes, NULs included), then the 16-bit words little-endian.
 void EncodeMsgHeader(const MsgHeader& header, uint8_t out[kMsgHeaderSize]);
 void DecodeMsgHeader(const uint8_t in[kMsgHeaderSize], MsgHeader& header);
 
