@@ -42,8 +42,14 @@ bool HaveBadMsgs(const RunState& run) {
   return run.cfg.messageDirs.size() > 1 && !run.cfg.messageDirs[1].empty();
 }
 
+// Console progress, formatted only when it is shown.
+template <typename... Args>
+void Console(RunState& run, const char* format, Args... args) {
+  if (run.opt.verbose) run.host.print(Format(format, args...));
+}
+
 void ConsoleCount(PacketToss& toss) {
-  Progress(toss.run, Format("%s #%04lu: ", toss.name.c_str(), static_cast<unsigned long>(toss.count)));
+  Console(toss.run, "%s #%04lu: ", toss.name.c_str(), static_cast<unsigned long>(toss.count));
 }
 
 void Store(PacketToss& toss, const MsgHeader& header, std::string_view text,
@@ -90,14 +96,14 @@ void TossNotForUs(PacketToss& toss, PackedMessageView& message, char* text) {
     NetAddress origin{toss.origZone(), static_cast<int16_t>(fixed.origNet),
                       static_cast<int16_t>(fixed.origNode), 0};
     if (PackNetmailMessage(run, header, text, {}, destination, origin, 'F', {}, false)) {
-      Progress(run, Format("RouteThru for %d:%d/%d -=> %d:%d/%d\n", origin.zone, origin.net,
-                           origin.node, destination.zone, destination.net, destination.node));
+      Console(run, "RouteThru for %d:%d/%d -=> %d:%d/%d\n", origin.zone, origin.net, origin.node,
+              destination.zone, destination.net, destination.node);
       ++run.totals.routeThru;
       return;
     }
   }
-  Progress(run, Format("Addr to %d:%d/%d -=> NetMail ", toss.destZone(), Signed(fixed.destNet),
-                       Signed(fixed.destNode)));
+  Console(run, "Addr to %d:%d/%d -=> NetMail ", toss.destZone(), Signed(fixed.destNet),
+          Signed(fixed.destNode));
   ++run.totals.notAddressedToUs;
   BuildStoredHeader(run, message, header);
   if (run.opt.deleteUnconfiguredRouted && StartsWith(text, "AREA:")) {
@@ -114,8 +120,8 @@ void TossNotForUs(PacketToss& toss, PackedMessageView& message, char* text) {
 void TossNetmail(PacketToss& toss, PackedMessageView& message, char* text) {
   RunState& run = toss.run;
   ConsoleCount(toss);
-  Progress(run, Format("NetMail from %d:%d/%d -=> ", toss.origZone(), Signed(message.fixed.origNet),
-                       Signed(message.fixed.origNode)));
+  Console(run, "NetMail from %d:%d/%d -=> ", toss.origZone(), Signed(message.fixed.origNet),
+          Signed(message.fixed.origNode));
   ++run.totals.netmail;
   if (run.cfg.noContent && HasNoContent(text)) {
     Progress(run, "(Empty message, skipping)\n");
@@ -174,7 +180,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
 
   if (toss.lastStatus != 0 || current.index < 0) {
     ++run.totals.areaNotFound;
-    Progress(run, Format("%s (Unknown area) -=> %s", tag.c_str(), badOrSkip));
+    Console(run, "%s (Unknown area) -=> %s", tag.c_str(), badOrSkip);
     *lineEnd = lineEndByte;
     RejectEchomail(toss, header, text);
     return;
@@ -182,7 +188,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   if (run.cfg.secure && !IsAreaLink(run, toss.origZone(), static_cast<int16_t>(message.fixed.origNet),
                                     static_cast<int16_t>(message.fixed.origNode))) {
     ++run.totals.security;
-    Progress(run, Format("%s (SECURITY) -=> %s", tag.c_str(), badOrSkip));
+    Console(run, "%s (SECURITY) -=> %s", tag.c_str(), badOrSkip);
     *lineEnd = lineEndByte;
     RejectEchomail(toss, header, text);
     return;
@@ -192,14 +198,14 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   const size_t origin = FindOriginLine(std::string_view(body, bodyLength));
   if (origin == std::string_view::npos) {
     ++run.totals.noOrigin;
-    Progress(run, Format("%s Missing '* Origin:' line, skipping\n", tag.c_str()));
+    Console(run, "%s Missing '* Origin:' line, skipping\n", tag.c_str());
     return;
   }
 
   AreaEntry& area = run.areas.table[static_cast<size_t>(current.index)];
   if (CheckAndAddDupe(run, MakeMessageKey(header, written)) == DupeAnswer::Duplicate) {
     ++area.dupes;
-    Progress(run, Format("%s -=> Duplicate message, ", tag.c_str()));
+    Console(run, "%s -=> Duplicate message, ", tag.c_str());
     if (run.cfg.saveDupesDir.empty()) {
       Progress(run, "skipping\n");
       return;
@@ -217,10 +223,10 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
       if (!ExportEchoMessage(run, body, origin, tag, header)) toss.storeFailed = true;
       return;
     }
-    Progress(run, Format("PRIVATE %s -=> skipping\n", tag.c_str()));
+    Console(run, "PRIVATE %s -=> skipping\n", tag.c_str());
     if (current.passthrough) return;
   }
-  Progress(run, Format("%s -=> ", tag.c_str()));
+  Console(run, "%s -=> ", tag.c_str());
   Store(toss, header, std::string_view(body, bodyLength), current.directory, area.nextMessage);
   Progress(run, "\n");
 }

@@ -74,9 +74,11 @@ class PacketTossTest : public ::testing::Test {
 
   std::string log() const { return dir.readFile("EK.LOG"); }
 
-  // Message files of a directory, in numeric order.
+  // Message files of a directory in numeric order, an area's 1.MSG (the high
+  // water mark) left out.
   std::vector<std::string> messages(const std::string& rel) const {
     std::vector<std::string> names = dir.listNames(rel);
+    names.erase(std::remove(names.begin(), names.end(), "1.MSG"), names.end());
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
       return std::stoul(a) < std::stoul(b);
     });

@@ -513,6 +513,13 @@ TEST_F(PacketTossTest, TossAndScanHandsMessagesToTheExport) {
   EXPECT_NE(host.console().find("PRIVATE PASS.AREA -=> skipping\n"), std::string::npos);
   EXPECT_FALSE(dir.exists("ECHO/P"));
   EXPECT_EQ(run.totals.areaNotFound, 0);
+  // The exported message is above the high water mark no longer.
+  SaveDupeArea(run);
+  MsgHeader mark;
+  std::string hwm = dir.readFile("ECHO/A/1.MSG");
+  ASSERT_EQ(hwm.size(), 256u);
+  DecodeMsgHeader(reinterpret_cast<const uint8_t*>(hwm.data()), mark);
+  EXPECT_EQ(mark.replyTo, 2);
 }
 
 // --- Failures -----------------------------------------------------------------------------

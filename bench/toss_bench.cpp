@@ -1,0 +1,322 @@
+// Tossing benchmark: 20,000 echomail messages of about 1.5 KB in 20 areas,
+// in 5 packets, tossed by "ek TOSS -q" on a scratch node; compared with the
+// floor of creating the same number of files of the same sizes in the same
+// directories (open, write, close).
+//
+//   ek_bench [--runs N] [--mixed] [--keep] [--prepare] [--dir PATH] [--ek PATH]
+//
+// --prepare only writes the node with its packets (into --dir) and stops, for
+// a look with strace or a heap profiler.
+// --mixed interleaves the areas message by message instead of writing each
+// packet's messages area by area (as a hub's scan makes them).
+// Reported: messages per second of the toss, the child's peak resident
+// memory, and the ratio toss time / floor time as the median over the runs.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/packet_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMessages = 20000;
+constexpr int kAreas = 20;
+constexpr int kPackets = 5;
+constexpr size_t kStoredHeader = 190;
+
+const ek::NetAddress kUs{2, 250, 10, 0};
+const ek::NetAddress kLink{2, 250, 20, 0};
+
+struct Options {
+  int runs = 5;
+  bool mixed = false;
+  bool keep = false;
+  bool prepare = false;
+  std::string dir;
+  std::string ek = EK_BINARY;
+};
+
+std::string AreaTag(int area) {
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "BENCH.%02d", area);
+  return tag;
+}
+
+std::string AreaDir(int area) {
+  char d[24];
+  std::snprintf(d, sizeof d, "Echo/Area%02d", area);
+  return d;
+}
+
+// About 1.5 KB of text lines for message i.
+std::string Body(int i) {
+  std::string body;
+  char line[96];
+  for (int n = 0; body.size() < 1350; ++n) {
+    std::snprintf(line, sizeof line,
+                  "Line %02d of message %05d: the quick brown fox jumps over the lazy dog.\n", n, i);
+    body += line;
+  }
+  return body;
+}
+
+struct Generated {
+  std::vector<std::string> packets;
+  std::vector<size_t> storedSizes[kAreas];  // bytes of each stored message, per area
+};
+
+Generated Generate(bool mixed) {
+  Generated g;
+  const int perPacket = kMessages / kPackets;
+  for (int p = 0; p < kPackets; ++p) {
+    ek_test::PacketBuilder packet(kLink, kUs);
+    packet.password("");
+    for (int k = 0; k < perPacket; ++k) {
+      // Area by area within each packet, or interleaved.
+      const int area = mixed ? k % kAreas : k / (perPacket / kAreas);
+      const int i = p * perPacket + k;
+      ek_test::PacketMessage m;
+      m.origNet = kLink.net;
+      m.origNode = kLink.node;
+      m.destNet = kUs.net;
+      m.destNode = kUs.node;
+      char date[24];
+      std::snprintf(date, sizeof date, "%02d Mar 24  %02d:%02d:%02d", 1 + i % 28, i / 3600 % 24,
+                    i / 60 % 60, i % 60);
+      m.date = date;
+      m.subject = "Benchmark message " + std::to_string(i);
+      m.text = ek_test::EchomailText(AreaTag(area), Body(i), kLink);
+      const size_t areaLine = 5 + AreaTag(area).size() + 1;
+      g.storedSizes[area].push_back(kStoredHeader + m.text.size() - areaLine + 1);
+      packet.message(m);
+    }
+    g.packets.push_back(packet.bytes());
+  }
+  return g;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(2);
+  }
+}
+
+void MakeNode(const fs::path& node, const Generated& g) {
+  fs::remove_all(node);
+  for (const char* d : {"Netmail", "Bad", "Inbound", "Outbound"}) fs::create_directories(node / d);
+  std::string areas = "Benchmark node ! Sysop\r\n";
+  for (int a = 0; a < kAreas; ++a) {
+    fs::create_directories(node / AreaDir(a));
+    std::string dir = AreaDir(a);
+    std::replace(dir.begin(), dir.end(), '/', '\\');
+    areas += dir + " " + AreaTag(a) + " 2:250/20 2:250/30\r\n";
+  }
+  WriteFile(node / "Areas.Bbs", areas);
+  WriteFile(node / "Ek.Cfg",
+            "status_log Ek.Log\naddress 2:250/10\nprimary_zone 2\nnetmail Netmail\nbad_msgs Bad\n"
+            "netfile Inbound\noutbound Outbound\ndefine_packer zip zip -j -q\n");
+  for (size_t p = 0; p < g.packets.size(); ++p) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Inbound/%08zX.PKT", p + 1);
+    WriteFile(node / name, g.packets[p]);
+    // Oldest first in packet order.
+    struct timespec times[2] = {{1700000000 + static_cast<time_t>(p) * 60, 0},
+                                {1700000000 + static_cast<time_t>(p) * 60, 0}};
+    utimensat(AT_FDCWD, (node / name).c_str(), times, 0);
+  }
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct TossRun {
+  double seconds = 0;
+  long maxRssKb = 0;
+  int exitCode = -1;
+};
+
+// The toss runs are started by a launcher forked before anything is
+// generated: a child inherits the resident size of the process it was forked
+// from into its peak figure, and the launcher is small.
+class Launcher {
+ public:
+  explicit Launcher(const std::string& ek) {
+    int request[2], reply[2];
+    if (pipe(request) != 0 || pipe(reply) != 0) std::exit(2);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(request[1]);
+      close(reply[0]);
+      Serve(ek, request[0], reply[1]);
+      _exit(0);
+    }
+    close(request[0]);
+    close(reply[1]);
+    out_ = request[1];
+    in_ = reply[0];
+  }
+  ~Launcher() {
+    close(out_);
+    close(in_);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  TossRun toss(const std::string& node) {
+    char path[4096] = {};
+    std::snprintf(path, sizeof path, "%s", node.c_str());
+    TossRun r;
+    if (write(out_, path, sizeof path) != static_cast<ssize_t>(sizeof path) ||
+        read(in_, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) {
+      std::exit(2);
+    }
+    return r;
+  }
+
+ private:
+  static void Serve(const std::string& ek, int in, int out) {
+    char path[4096];
+    while (read(in, path, sizeof path) == static_cast<ssize_t>(sizeof path)) {
+      TossRun r;
+      auto start = std::chrono::steady_clock::now();
+      pid_t pid = fork();
+      if (pid == 0) {
+        if (chdir(path) != 0) _exit(127);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(ek.c_str(), ek.c_str(), "TOSS", "-q", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      int status = 0;
+      struct rusage usage {};
+      wait4(pid, &status, 0, &usage);
+      r.seconds = Seconds(std::chrono::steady_clock::now() - start);
+      r.maxRssKb = usage.ru_maxrss;
+      r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (write(out, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) return;
+    }
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int in_ = -1;
+};
+
+// The same number of files of the same sizes in the same directories.
+double RunFloor(const fs::path& node, const Generated& g) {
+  std::string bytes;
+  auto start = std::chrono::steady_clock::now();
+  for (int a = 0; a < kAreas; ++a) {
+    const std::string dir = (node / AreaDir(a)).string();
+    unsigned number = 1000;
+    for (size_t size : g.storedSizes[a]) {
+      bytes.assign(size, 'f');
+      char path[512];
+      std::snprintf(path, sizeof path, "%s/%u.FLR", dir.c_str(), number++);
+      int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+          close(fd) != 0) {
+        std::fprintf(stderr, "floor: cannot write %s\n", path);
+        std::exit(2);
+      }
+    }
+  }
+  return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+size_t CountStored(const fs::path& node) {
+  size_t n = 0;
+  for (int a = 0; a < kAreas; ++a) {
+    for (const auto& e : fs::directory_iterator(node / AreaDir(a))) {
+      if (e.path().extension() == ".Msg") ++n;
+    }
+  }
+  return n;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) {
+      opt.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--mixed") {
+      opt.mixed = true;
+    } else if (a == "--keep") {
+      opt.keep = true;
+    } else if (a == "--prepare") {
+      opt.prepare = true;
+    } else if (a == "--dir" && i + 1 < argc) {
+      opt.dir = argv[++i];
+    } else if (a == "--ek" && i + 1 < argc) {
+      opt.ek = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: ek_bench [--runs N] [--mixed] [--keep] [--prepare] [--dir PATH] [--ek PATH]\n");
+      return 2;
+    }
+  }
+  Launcher launcher(opt.ek);
+  fs::path node = opt.dir.empty() ? fs::temp_directory_path() / ("ek-bench-" + std::to_string(getpid()))
+                                  : fs::path(opt.dir);
+
+  std::printf("Generating %d messages in %d areas, %d packets (%s)...\n", kMessages, kAreas, kPackets,
+              opt.mixed ? "areas interleaved" : "area by area");
+  const Generated g = Generate(opt.mixed);
+  size_t packetBytes = 0;
+  for (const std::string& p : g.packets) packetBytes += p.size();
+  std::printf("Packets: %zu bytes in all, %.0f bytes per message\n", packetBytes,
+              static_cast<double>(packetBytes) / kMessages);
+
+  if (opt.prepare) {
+    MakeNode(node, g);
+    std::printf("Node written to %s\n", node.c_str());
+    return 0;
+  }
+
+  std::vector<double> ratios, rates;
+  long peakKb = 0;
+  for (int run = 0; run < opt.runs; ++run) {
+    MakeNode(node, g);
+    sync();
+    TossRun t = launcher.toss(node.string());
+    size_t stored = CountStored(node);
+    if (t.exitCode != 1 || stored != static_cast<size_t>(kMessages)) {
+      std::fprintf(stderr, "run %d: ek exited %d and stored %zu of %d messages\n", run + 1, t.exitCode,
+                   stored, kMessages);
+      return 1;
+    }
+    sync();
+    double floor = RunFloor(node, g);
+    ratios.push_back(t.seconds / floor);
+    rates.push_back(kMessages / t.seconds);
+    peakKb = std::max(peakKb, t.maxRssKb);
+    std::printf("run %d: toss %.3f s (%.0f msgs/s, peak %ld KB), floor %.3f s, ratio %.2f\n", run + 1,
+                t.seconds, kMessages / t.seconds, t.maxRssKb, floor, t.seconds / floor);
+  }
+  std::printf("\nmedian over %d runs: %.0f messages/s, toss/floor ratio %.2f, peak memory %ld KB\n",
+              opt.runs, Median(rates), Median(ratios), peakKb);
+  if (!opt.keep) fs::remove_all(node);
+  return 0;
+}
