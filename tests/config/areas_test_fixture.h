@@ -10,18 +10,10 @@
 
 #include "driver/log.h"
 #include "driver/run_state.h"
-#include "support/fault_host.h"
+#include "support/console_on_exit_host.h"
 #include "support/scratch_dir.h"
 
 namespace ek {
-
-class ConsoleOnExitHost : public FaultHost {
- public:
-  [[noreturn]] void exitProcess(int code) override {
-    std::cerr << console() << std::flush;
-    FaultHost::exitProcess(code);
-  }
-};
 
 class AreasTest : public ::testing::Test {
  protected:

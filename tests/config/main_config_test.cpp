@@ -12,7 +12,7 @@
 #include "config/keyword_table.h"
 #include "driver/keyword.h"
 #include "driver/run_state.h"
-#include "support/fault_host.h"
+#include "support/console_on_exit_host.h"
 #include "support/scratch_dir.h"
 
 namespace ek {
@@ -20,21 +20,13 @@ namespace {
 
 using namespace std::string_literals;
 
-// Console text is kept in memory by FaultHost; a death test can only see
-// stderr, so the console is written there when the process ends.
-class ConsoleOnExitHost : public FaultHost {
+// Death tests see the console on stderr; reads can be made to fail.
+class ReadFailingHost : public ConsoleOnExitHost {
  public:
   // When set, reading a file opened for reading fails after that many bytes.
   std::optional<size_t> readFailsAfter;
 
   std::unique_ptr<File> open(std::string_view path, OpenMode mode) override;
-
-  [[noreturn]] void exitProcess(int code) override {
-    std::string text = console();
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-    FaultHost::exitProcess(code);
-  }
 };
 
 class FailingReadFile : public File {
@@ -59,7 +51,7 @@ class FailingReadFile : public File {
   size_t good_;
 };
 
-std::unique_ptr<File> ConsoleOnExitHost::open(std::string_view path, OpenMode mode) {
+std::unique_ptr<File> ReadFailingHost::open(std::string_view path, OpenMode mode) {
   std::unique_ptr<File> file = FaultHost::open(path, mode);
   if (file && mode == OpenMode::Read && readFailsAfter) {
     return std::make_unique<FailingReadFile>(std::move(file), *readFailsAfter);
@@ -90,7 +82,7 @@ class MainConfigTest : public ::testing::Test {
   }
 
   ScratchDir dir;
-  ConsoleOnExitHost host;
+  ReadFailingHost host;
 };
 
 struct EffectCase {

@@ -7,7 +7,7 @@
 
 #include "driver/report_records.h"
 #include "driver/run_state.h"
-#include "support/fault_host.h"
+#include "support/console_on_exit_host.h"
 #include "support/scratch_dir.h"
 
 namespace ek {
@@ -42,16 +42,6 @@ TEST(ChooseExitCode, FirstThatAppliesOrTheFatalCodeAsGiven) {
     EXPECT_EQ(ChooseExitCode(totals, c.unpack, c.code), c.expected) << c.name;
   }
 }
-
-// Shows the console on stderr when the process ends, so that death tests can
-// match what the run printed.
-class ConsoleOnExitHost : public FaultHost {
- public:
-  [[noreturn]] void exitProcess(int code) override {
-    std::fputs(console().c_str(), stderr);
-    FaultHost::exitProcess(code);
-  }
-};
 
 class ExitRunTest : public ::testing::Test {
  protected:

@@ -7,7 +7,11 @@
 #include <time.h>
 #include <unistd.h>
 
+// GCC 12 reports a false maybe-uninitialized inside <regex> under the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>
 
