@@ -3,11 +3,12 @@
 // floor of creating the same number of files of the same sizes in the same
 // directories (open, write, close).
 //
-//   ek_bench [--runs N] [--mixed] [--keep] [--prepare] [--dir PATH] [--ek PATH]
+//   ek_bench [--runs N] [--packets N] [--mixed] [--keep] [--prepare] [--dir PATH] [--ek PATH]
 //
 // --prepare only writes the node with its packets (into --dir) and stops, for
 // a look with strace or a heap profiler.
-// --mixed interleaves the areas message by message instead of writing each
+// --packets spreads the messages over another number of packets (1 makes a
+// packet of 31 MB). --mixed interleaves the areas message by message instead of writing each
 // packet's messages area by area (as a hub's scan makes them).
 // Reported: messages per second of the toss, the child's peak resident
 // memory, and the ratio toss time / floor time as the median over the runs.
@@ -34,7 +35,7 @@ namespace {
 
 constexpr int kMessages = 20000;
 constexpr int kAreas = 20;
-constexpr int kPackets = 5;
+constexpr int kDefaultPackets = 5;
 constexpr size_t kStoredHeader = 190;
 
 const ek::NetAddress kUs{2, 250, 10, 0};
@@ -45,6 +46,7 @@ struct Options {
   bool mixed = false;
   bool keep = false;
   bool prepare = false;
+  int packets = kDefaultPackets;
   std::string dir;
   std::string ek = EK_BINARY;
 };
@@ -78,10 +80,10 @@ struct Generated {
   std::vector<size_t> storedSizes[kAreas];  // bytes of each stored message, per area
 };
 
-Generated Generate(bool mixed) {
+Generated Generate(bool mixed, int packets) {
   Generated g;
-  const int perPacket = kMessages / kPackets;
-  for (int p = 0; p < kPackets; ++p) {
+  const int perPacket = kMessages / packets;
+  for (int p = 0; p < packets; ++p) {
     ek_test::PacketBuilder packet(kLink, kUs);
     packet.password("");
     for (int k = 0; k < perPacket; ++k) {
@@ -265,6 +267,12 @@ int main(int argc, char** argv) {
       opt.mixed = true;
     } else if (a == "--keep") {
       opt.keep = true;
+    } else if (a == "--packets" && i + 1 < argc) {
+      opt.packets = std::atoi(argv[++i]);
+      if (opt.packets < 1 || kMessages % opt.packets != 0 || (kMessages / opt.packets) % kAreas != 0) {
+        std::fprintf(stderr, "--packets must divide %d messages into whole areas\n", kMessages);
+        return 2;
+      }
     } else if (a == "--prepare") {
       opt.prepare = true;
     } else if (a == "--dir" && i + 1 < argc) {
@@ -273,7 +281,7 @@ int main(int argc, char** argv) {
       opt.ek = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: ek_bench [--runs N] [--mixed] [--keep] [--prepare] [--dir PATH] [--ek PATH]\n");
+                   "usage: ek_bench [--runs N] [--packets N] [--mixed] [--keep] [--prepare] [--dir PATH] [--ek PATH]\n");
       return 2;
     }
   }
@@ -281,9 +289,9 @@ int main(int argc, char** argv) {
   fs::path node = opt.dir.empty() ? fs::temp_directory_path() / ("ek-bench-" + std::to_string(getpid()))
                                   : fs::path(opt.dir);
 
-  std::printf("Generating %d messages in %d areas, %d packets (%s)...\n", kMessages, kAreas, kPackets,
+  std::printf("Generating %d messages in %d areas, %d packets (%s)...\n", kMessages, kAreas, opt.packets,
               opt.mixed ? "areas interleaved" : "area by area");
-  const Generated g = Generate(opt.mixed);
+  const Generated g = Generate(opt.mixed, opt.packets);
   size_t packetBytes = 0;
   for (const std::string& p : g.packets) packetBytes += p.size();
   std::printf("Packets: %zu bytes in all, %.0f bytes per message\n", packetBytes,
