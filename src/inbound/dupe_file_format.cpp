@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "driver/little_endian.h"
+
 namespace ek {
 
 namespace {
 
-uint16_t Get16(std::span<const uint8_t> in, size_t at) {
-  return static_cast<uint16_t>(in[at] | (in[at + 1] << 8));
-}
-
-void Put16(std::span<uint8_t> out, size_t at, uint16_t value) {
-  out[at] = static_cast<uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
+uint16_t Get16(std::span<const uint8_t> in, size_t at) { return ek::Get16(in.data(), at); }
+void Put16(std::span<uint8_t> out, size_t at, uint16_t value) { ek::Put16(out.data(), at, value); }
 
 uint16_t RoomFor(size_t recordSize) {
   if (recordSize < kDupeRecordFixedSize) return 0;

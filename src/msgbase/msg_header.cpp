@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "driver/little_endian.h"
+
 namespace ek {
 
 namespace {
@@ -9,14 +11,8 @@ namespace {
 // Header offsets of the fields after the four text fields.
 constexpr size_t kTextFieldsEnd = 164;
 
-void PutWord(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t GetWord(const uint8_t* at) {
-  return static_cast<uint16_t>(at[0] | (at[1] << 8));
-}
+void PutWord(uint8_t* at, uint16_t value) { Put16(at, 0, value); }
+uint16_t GetWord(const uint8_t* at) { return Get16(at, 0); }
 
 template <size_t N>
 void PutField(uint8_t*& at, const std::array<char, N>& field) {
