@@ -9,16 +9,23 @@
 
 namespace ek {
 
-// Not built yet: the message is stored in the area as a toss alone stores it
-// (nothing is forwarded; a passthrough area stores nothing). The high water
-// mark moves past it, so that it is not exported as a local message.
+// Not built yet: the message is stored in the area as a toss alone stores it,
+// and nothing is forwarded. A passthrough area keeps no messages, so until
+// forwarding exists its message is kept whole, area line included, in the
+// first bad-message directory rather than lost. The high water mark moves
+// past a stored message, so that it is not exported as a local message.
 bool ExportEchoMessage(RunState& run, char* text, size_t, std::string_view tag,
                        MsgHeader& header) {
   CurrentArea& area = run.areas.current;
   if (area.index < 0) return true;
   if (area.passthrough) {
-    Progress(run, std::string(tag) + " -=> Passthrough  \n");
-    return true;
+    if (run.cfg.messageDirs.size() < 2 || run.cfg.messageDirs[1].empty()) return true;
+    Progress(run, std::string(tag) + " -=> Bad_Msgs ");
+    const std::string areaLine = "AREA:" + std::string(tag) + "\r";
+    bool stored = WriteStoredMessage(run, header, text, "", run.cfg.messageDirs[1],
+                                     run.cfg.badMsgsNextMsg, areaLine);
+    Progress(run, "\n");
+    return stored;
   }
   ++run.hwm.value;
   Progress(run, std::string(tag) + " -=> ");

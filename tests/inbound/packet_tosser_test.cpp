@@ -522,6 +522,15 @@ TEST_F(PacketTossTest, TossAndScanHandsMessagesToTheExport) {
   EXPECT_EQ(mark.replyTo, 2);
 }
 
+TEST_F(PacketTossTest, TossAndScanKeepsPassthroughMailWholeUntilItCanBeForwarded) {
+  run.opt.runMode = kModeTossScan;
+  EXPECT_EQ(tossBytes(fromLink().message(Echo(kLink, kUs, "PASS.AREA", "subject", "passing through")).bytes()), kTossOk);
+  EXPECT_FALSE(dir.exists("ECHO/P"));
+  std::string text = onlyText("BAD");
+  EXPECT_EQ(text.rfind("AREA:PASS.AREA\r", 0), 0u) << text;
+  EXPECT_NE(text.find("passing"), std::string::npos);
+}
+
 // --- Failures -----------------------------------------------------------------------------
 
 TEST_F(PacketTossTest, PacketWithAMessageThatCouldNotBeStoredIsKept) {
