@@ -3,6 +3,7 @@
 // RunState is made by main() and passed by reference to every operation.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "config/area_table.h"
@@ -38,6 +39,9 @@ struct RunState {
   HighWaterMark hwm;        // of the current area
   DupeDatabase dupes;       // duplicate database and current record
   CommandRunnerState runner;  // located command interpreter
+  // Host paths of inbound files that could be neither deleted nor moved;
+  // they are not taken again in this run.
+  std::vector<std::string> stuckFiles;
   bool inExitRun = false;   // ExitRun's closing steps cannot re-enter it
 };
 

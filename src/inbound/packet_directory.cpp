@@ -73,7 +73,16 @@ bool PickOldestFile(RunState& run, std::string_view pattern,
 
 int TossPacketDirectory(RunState& run, std::string_view directory) {
   const std::string pattern = JoinPath(directory, "*.PKT");
-  std::vector<std::string> stuck;  // could be neither deleted nor moved
+  // Files of this directory that got stuck earlier in the run, also in
+  // another pass over it (the current directory is tossed after each bundle).
+  std::vector<std::string> stuck;
+  const std::string hostDirectory = run.host.hostPath(directory.empty() ? "." : directory) + "/";
+  for (const std::string& file : run.stuckFiles) {
+    if (file.size() > hostDirectory.size() && file.compare(0, hostDirectory.size(), hostDirectory) == 0 &&
+        file.find('/', hostDirectory.size()) == std::string::npos) {
+      stuck.push_back(file.substr(hostDirectory.size()));
+    }
+  }
   bool processed = false;
   PickedFile packet;
   while (PickOldestFile(run, pattern, kPacketExtensions, 3, packet, stuck)) {
@@ -111,7 +120,10 @@ int TossPacketDirectory(RunState& run, std::string_view directory) {
         gone = MoveBadBundle(run, directory, packet.name, "SEC_BNDL");
         break;
     }
-    if (!gone) stuck.push_back(packet.name);
+    if (!gone) {
+      stuck.push_back(packet.name);
+      run.stuckFiles.push_back(run.host.hostPath(path));
+    }
   }
   return processed ? 1 : 0;
 }

@@ -140,6 +140,10 @@ TEST_F(PacketDirectoryTest, FileThatCanBeNeitherDeletedNorMovedIsTakenOnce) {
   EXPECT_NE(log.find("!Could not rename 'BROKEN.PKT' to 'BAD_BNDL.000', nor delete it; "),
             std::string::npos);
   EXPECT_EQ(dir.listNames("IN"), (std::vector<std::string>{"BROKEN.PKT", "STUCK.PKT"}));
+
+  // A later pass over the same directory in this run takes neither again.
+  EXPECT_EQ(TossPacketDirectory(run, "C:\\IN"), 0);
+  EXPECT_EQ(messages("ECHO/A").size(), 2u);
 }
 
 TEST_F(PacketDirectoryTest, RefusedRenameDeletesTheFile) {
