@@ -197,5 +197,24 @@ TEST_F(TossNode, MissingMessageDirectoryKeepsThePacket) {
   EXPECT_EQ(dir.readFile("Inbound/BAD_BNDL.000"), bytes);
 }
 
+TEST_F(TossNode, FullDiskEndsWithCodeThreeWithoutReportAndKeepsThePacket) {
+  dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "dupes 100\n");
+  const std::string bytes = PacketBuilder(kLink, kUs)
+                                .message(Echo("NET_DEV", "fits", "small"))
+                                .message(Echo("NET_DEV", "too large", std::string(12000, 'x')))
+                                .bytes();
+  packet("00000001.PKT", bytes, 5);
+  ek_test::EkOptions options;
+  options.args = {"TOSS"};
+  options.cwd = dir.path();
+  options.fileSizeLimit = 8000;  // the second message file cannot be written whole
+  EkResult r = ek_test::RunEk(options);
+  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\nError writing, is the disk full?\n")) << r.out;
+  EXPECT_FALSE(Contains(log(), "END ")) << log();
+  EXPECT_EQ(dir.readFile("Inbound/00000001.PKT"), bytes);
+  EXPECT_EQ(subjects("Echo/Net_Dev").front(), "fits");
+}
+
 }  // namespace
 }  // namespace ek

@@ -29,6 +29,7 @@ struct EkOptions {
   std::string cwd;                // empty: the test's own directory
   EnvList env;                    // set or replaced in the child
   int safetySeconds = 120;        // a hung child is killed after this
+  long fileSizeLimit = 0;         // RLIMIT_FSIZE of the child in bytes, 0 none
 };
 
 // Starts ek; the output is collected by wait().
