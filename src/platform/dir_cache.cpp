@@ -2,20 +2,12 @@
 
 #include <dirent.h>
 
-#include <algorithm>
-
 #include "platform/dos_name.h"
 
 namespace ek {
 
-bool DirCache::Stamp::operator==(const Stamp& o) const {
-  return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
-         mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-         ctime.tv_nsec == o.ctime.tv_nsec;
-}
-
-DirCache::Stamp DirCache::StampOf(const struct stat& st) {
-  Stamp s;
+DirStamp DirStamp::Of(const struct stat& st) {
+  DirStamp s;
   s.dev = st.st_dev;
   s.ino = st.st_ino;
   s.mtime = st.st_mtim;
@@ -23,10 +15,10 @@ DirCache::Stamp DirCache::StampOf(const struct stat& st) {
   return s;
 }
 
-void DirCache::Add(Listing& l, const std::string& name) {
-  auto& v = l.names[AsciiLower(name)];
-  auto at = std::lower_bound(v.begin(), v.end(), name);
-  if (at == v.end() || *at != name) v.insert(at, name);
+bool DirStamp::operator==(const DirStamp& o) const {
+  return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
+         mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+         ctime.tv_nsec == o.ctime.tv_nsec;
 }
 
 bool DirCache::read(const std::string& dir, Listing& out) {
@@ -38,28 +30,35 @@ bool DirCache::read(const std::string& dir, Listing& out) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return false;
     Listing l;
-    l.stamp = StampOf(before);
+    l.stamp = DirStamp::Of(before);
     while (struct dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
+      std::string_view n = e->d_name;
       if (n == "." || n == "..") continue;
-      Add(l, n);
+      l.names.add(n);
     }
     ::closedir(d);
     if (::stat(dir.c_str(), &after) != 0) return false;
     out = std::move(l);
-    if (StampOf(after) == out.stamp) return true;
+    if (DirStamp::Of(after) == out.stamp) return true;
   }
   return true;  // a directory that never holds still: use the last reading
 }
 
-std::optional<std::string> DirCache::find(const std::string& dir, std::string_view name) {
+std::optional<std::string> DirCache::find(const std::string& dir, std::string_view name,
+                                          const struct stat* dirStat, DirStamp* stamp) {
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (dirStat) {
+    st = *dirStat;
+  } else if (::stat(dir.c_str(), &st) != 0) {
+    dirs_.erase(dir);
+    return std::nullopt;
+  }
+  if (!S_ISDIR(st.st_mode)) {
     dirs_.erase(dir);
     return std::nullopt;
   }
   auto it = dirs_.find(dir);
-  if (it == dirs_.end() || !(it->second.stamp == StampOf(st))) {
+  if (it == dirs_.end() || !(it->second.stamp == DirStamp::Of(st))) {
     Listing l;
     if (!read(dir, l)) {
       dirs_.erase(dir);
@@ -67,21 +66,22 @@ std::optional<std::string> DirCache::find(const std::string& dir, std::string_vi
     }
     it = dirs_.insert_or_assign(dir, std::move(l)).first;
   }
-  auto n = it->second.names.find(AsciiLower(name));
-  if (n == it->second.names.end() || n->second.empty()) return std::nullopt;
-  return n->second.front();
+  if (stamp) *stamp = it->second.stamp;
+  std::optional<std::string_view> spelt = it->second.names.find(name);
+  if (!spelt) return std::nullopt;
+  return std::string(*spelt);
 }
 
 void DirCache::store(const std::string& dir, const struct stat& before,
                      const std::vector<std::string>& names) {
   struct stat after {};
-  if (::stat(dir.c_str(), &after) != 0 || !(StampOf(after) == StampOf(before))) {
+  if (::stat(dir.c_str(), &after) != 0 || !(DirStamp::Of(after) == DirStamp::Of(before))) {
     dirs_.erase(dir);
     return;
   }
   Listing l;
-  l.stamp = StampOf(before);
-  for (const auto& n : names) Add(l, n);
+  l.stamp = DirStamp::Of(before);
+  for (const auto& n : names) l.names.add(n);
   dirs_.insert_or_assign(dir, std::move(l));
 }
 
@@ -93,8 +93,8 @@ void DirCache::noteAdded(const std::string& dir, const std::string& name) {
     dirs_.erase(it);
     return;
   }
-  Add(it->second, name);
-  it->second.stamp = StampOf(st);
+  it->second.names.add(name);
+  it->second.stamp = DirStamp::Of(st);
 }
 
 void DirCache::noteRemoved(const std::string& dir, const std::string& name) {
@@ -105,13 +105,8 @@ void DirCache::noteRemoved(const std::string& dir, const std::string& name) {
     dirs_.erase(it);
     return;
   }
-  auto n = it->second.names.find(AsciiLower(name));
-  if (n != it->second.names.end()) {
-    auto& v = n->second;
-    v.erase(std::remove(v.begin(), v.end(), name), v.end());
-    if (v.empty()) it->second.names.erase(n);
-  }
-  it->second.stamp = StampOf(st);
+  it->second.names.remove(name);
+  it->second.stamp = DirStamp::Of(st);
 }
 
 void DirCache::forget(const std::string& dir) {
@@ -122,6 +117,12 @@ void DirCache::forget(const std::string& dir) {
     else
       ++it;
   }
+}
+
+size_t DirCache::bytesHeld() const {
+  size_t n = 0;
+  for (const auto& [dir, listing] : dirs_) n += dir.capacity() + listing.names.bytesHeld();
+  return n;
 }
 
 }  // namespace ek

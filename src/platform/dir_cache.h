@@ -16,13 +16,29 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/name_set.h"
+
 namespace ek {
+
+// What tells a directory's contents apart over time: its identity and its
+// modification and change times.
+struct DirStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec mtime {};
+  struct timespec ctime {};
+  static DirStamp Of(const struct stat& st);
+  bool operator==(const DirStamp& o) const;
+};
 
 class DirCache {
  public:
   // The spelling on disk of the entry of `dir` equal to `name` without regard
   // to case (the first in byte order when several are), or nothing.
-  std::optional<std::string> find(const std::string& dir, std::string_view name);
+  // `dirStat`, when given, is a stat of `dir` the caller has just taken; the
+  // stamp the answer holds for is left in `stamp`.
+  std::optional<std::string> find(const std::string& dir, std::string_view name,
+                                  const struct stat* dirStat = nullptr, DirStamp* stamp = nullptr);
 
   // Records a listing just read by someone else (the wildcard search);
   // `before` is the directory's stat taken before reading it.
@@ -35,21 +51,14 @@ class DirCache {
   void forget(const std::string& dir);
   void clear() { dirs_.clear(); }
 
+  // Bytes held by the listings' names.
+  size_t bytesHeld() const;
+
  private:
-  struct Stamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    struct timespec mtime {};
-    struct timespec ctime {};
-    bool operator==(const Stamp& o) const;
-  };
   struct Listing {
-    Stamp stamp;
-    // lower-case name -> spellings on disk, sorted
-    std::unordered_map<std::string, std::vector<std::string>> names;
+    DirStamp stamp;
+    NameSet names;
   };
-  static Stamp StampOf(const struct stat& st);
-  static void Add(Listing& l, const std::string& name);
   bool read(const std::string& dir, Listing& out);
 
   std::unordered_map<std::string, Listing> dirs_;

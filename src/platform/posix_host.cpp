@@ -147,23 +147,31 @@ bool PosixHost::fail() {
   return false;
 }
 
-std::string PosixHost::lookup(const std::string& dir, const std::string& name, bool& found) {
-  struct stat st {};
-  if (::lstat(Join(dir, name).c_str(), &st) == 0) {
-    found = true;
-    return name;
-  }
-  if (HasAsciiLetter(name)) {
-    if (auto spelt = cache_.find(dir, name)) {
-      found = true;
-      return *spelt;
+PosixHost::Lookup PosixHost::lookup(const std::string& dir, const std::string& name,
+                                    const struct stat* dirStat, bool createNew) {
+  Lookup l;
+  l.name = name;
+  // A name about to be made with O_EXCL needs no exact probe: an existing
+  // exact spelling makes the create fail by itself, and the listing tells
+  // about case variants.
+  if (!createNew) {
+    struct stat st {};
+    if (::lstat(Join(dir, name).c_str(), &st) == 0) {
+      l.found = l.exact = true;
+      return l;
     }
   }
-  found = false;
-  return name;
+  if (HasAsciiLetter(name)) {
+    if (auto spelt = cache_.find(dir, name, dirStat, &l.stamp)) {
+      l.found = true;
+      l.exact = *spelt == name;
+      l.name = std::move(*spelt);
+    }
+  }
+  return l;
 }
 
-PosixHost::Resolved PosixHost::resolve(std::string_view text) {
+PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
   DosPath p = ParseDosPath(text);
   Resolved r;
   r.drive = p.drive ? p.drive : drive_;
@@ -177,7 +185,33 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text) {
   }
   const std::string floor = (p.anchor != DosPath::Anchor::HostRoot && Under(cur, root)) ? root : "/";
   size_t foundLength = cur.size();  // leading part of `cur` known to exist
-  for (const std::string& part : p.parts) {
+
+  // The directory part of a path without "." or ".." is remembered once
+  // resolved (see path_cache.h).
+  const size_t dirParts = p.parts.empty() ? 0 : p.parts.size() - 1;
+  bool plain = dirParts > 0;
+  for (size_t i = 0; plain && i < dirParts; ++i) plain = p.parts[i] != "." && p.parts[i] != "..";
+  std::string key;
+  struct stat dirStat {};
+  bool haveDirStat = false;
+  size_t first = 0;
+  if (plain) {
+    key = cur;
+    for (size_t i = 0; i < dirParts; ++i) {
+      key += '\0';
+      key += p.parts[i];
+    }
+    if (const std::string* known = paths_.find(key, dirStat)) {
+      cur = *known;
+      foundLength = cur.size();
+      haveDirStat = true;
+      first = dirParts;
+    }
+  }
+  std::vector<PathCache::Check> checks;
+  for (size_t i = first; i < p.parts.size(); ++i) {
+    const std::string& part = p.parts[i];
+    const bool leaf = i + 1 == p.parts.size();
     if (part == ".") continue;
     if (part == "..") {
       if (cur != floor) cur = ParentOf(cur);
@@ -185,12 +219,17 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text) {
       continue;
     }
     if (foundLength == cur.size()) {
-      bool found = false;
-      std::string spelt = lookup(cur, part, found);
-      cur = Join(cur, spelt);
-      if (found) foundLength = cur.size();
+      Lookup l = lookup(cur, part, leaf && haveDirStat ? &dirStat : nullptr, leaf && createNew);
+      if (!leaf && l.found && !l.exact) checks.push_back({cur, l.stamp});
+      cur = Join(cur, l.name);
+      if (l.found) foundLength = cur.size();
     } else {
       cur = Join(cur, part);
+    }
+    if (plain && first == 0 && i + 1 == dirParts && foundLength == cur.size() &&
+        ::stat(cur.c_str(), &dirStat) == 0 && S_ISDIR(dirStat.st_mode)) {
+      paths_.store(key, cur, std::move(checks));
+      haveDirStat = true;
     }
   }
   r.found = foundLength == cur.size();
@@ -209,7 +248,7 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text) {
 std::string PosixHost::hostPath(std::string_view path) { return resolve(path).path; }
 
 std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
-  Resolved r = resolve(path);
+  Resolved r = resolve(path, mode == OpenMode::CreateNew);
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
@@ -226,8 +265,10 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
     fail();
     return nullptr;
   }
+  // Only a read-only open can succeed on a directory; any open for writing
+  // fails with EISDIR by itself.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
     fail();
@@ -319,6 +360,7 @@ bool PosixHost::remove(std::string_view path) {
   if (S_ISDIR(st.st_mode)) {
     if (::rmdir(r.path.c_str()) != 0) return fail();
     cache_.forget(r.path);
+    paths_.clear();
   } else if (::unlink(r.path.c_str()) != 0) {
     return fail();
   }
@@ -352,7 +394,10 @@ bool PosixHost::rename(std::string_view from, std::string_view to) {
   if (!RenameNoReplace(a.path, target)) return fail();
   cache_.noteRemoved(a.parent, a.leaf);
   cache_.noteAdded(b.parent, target.substr(target.rfind('/') + 1));
-  if (isDir) cache_.forget(a.path);
+  if (isDir) {
+    cache_.forget(a.path);
+    paths_.clear();
+  }
   return true;
 }
 
@@ -622,6 +667,7 @@ ChildResult PosixHost::spawn(const std::vector<std::string>& argv) {
   }
   // The child may have changed any directory.
   cache_.clear();
+  paths_.clear();
   if (n == static_cast<ssize_t>(sizeof childError)) {
     result.code = -1;
     result.error = childError;

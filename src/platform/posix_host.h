@@ -12,7 +12,8 @@
 //
 // Letter case: each component of a path is looked up exactly first, then
 // without regard to ASCII case through a cache of directory listings
-// (see dir_cache.h). A new file or directory takes the spelling it is given,
+// (see dir_cache.h); directory parts once resolved are remembered (see
+// path_cache.h). A new file or directory takes the spelling it is given,
 // in the directory so found, unless an entry differing only in case exists.
 #pragma once
 
@@ -22,6 +23,7 @@
 
 #include "platform/dir_cache.h"
 #include "platform/host.h"
+#include "platform/path_cache.h"
 
 namespace ek {
 
@@ -90,8 +92,18 @@ class PosixHost : public Host {
     char drive = 0;      // the drive the path was taken on
     bool found = false;  // every component exists
   };
-  Resolved resolve(std::string_view path);
-  std::string lookup(const std::string& dir, const std::string& name, bool& found);
+  // `createNew`: the path is about to be made with O_EXCL.
+  Resolved resolve(std::string_view path, bool createNew = false);
+  // One component looked up in `dir` (whose stat the caller may have just
+  // taken): its spelling on disk, or `name` when missing.
+  struct Lookup {
+    std::string name;
+    bool found = false;
+    bool exact = false;  // found as spelt
+    DirStamp stamp;      // of `dir`, when found only by ignoring case
+  };
+  Lookup lookup(const std::string& dir, const std::string& name, const struct stat* dirStat,
+                bool createNew);
   bool fail();
 
   std::array<std::string, 26> root_;
@@ -101,6 +113,7 @@ class PosixHost : public Host {
   bool consoleIsTerminal_ = false;
   std::shared_ptr<int> lastError_ = std::make_shared<int>(0);
   DirCache cache_;
+  PathCache paths_;
 };
 
 }  // namespace ek

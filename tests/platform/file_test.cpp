@@ -32,9 +32,12 @@ TEST_F(PlatformHostTest, OpenModes) {
   ASSERT_TRUE(writeNew("C:\\f.dat", "new", OpenMode::Create));
   EXPECT_EQ(dir.readFile("f.dat"), "new");
 
-  // A directory is not a file.
+  // A directory is not a file, in any mode.
   dir.makeDir("d");
-  EXPECT_FALSE(host.open("C:\\D", OpenMode::Read));
+  for (OpenMode mode : {OpenMode::Read, OpenMode::ReadWrite, OpenMode::Create, OpenMode::CreateNew,
+                        OpenMode::Append})
+    EXPECT_FALSE(host.open("C:\\D", mode)) << static_cast<int>(mode);
+  EXPECT_TRUE(host.isDirectory("C:\\d"));
 }
 
 TEST_F(PlatformHostTest, FileSeekTellSizeTruncateAndBytesAsGiven) {

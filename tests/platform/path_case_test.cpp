@@ -110,6 +110,55 @@ TEST_F(PlatformHostTest, CaseLookupFollowsLaterChanges) {
   EXPECT_EQ(readAll("C:\\IN\\E.PKT"), "e");
 }
 
+// Directory parts resolved once are remembered; what another process does to
+// the directories afterwards must still be seen.
+TEST_F(PlatformHostTest, RememberedDirectoriesFollowLaterChanges) {
+  dir.writeFile("Echo/Area/1.Msg", "one");
+  EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.MSG"), "one");
+  // An exact spelling made later is preferred.
+  dir.writeFile("ECHO/AREA/1.MSG", "exact");
+  EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.MSG"), "exact");
+  // Taken away again: back to the case variant.
+  std::filesystem::rename(dir.path("ECHO"), dir.path("Gone"));
+  EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.MSG"), "one");
+  // The directory itself replaced by another one of another spelling, and by
+  // another one of the same spelling.
+  std::filesystem::rename(dir.path("Echo/Area"), dir.path("Echo/Old"));
+  dir.writeFile("Echo/area/1.msg", "renamed");
+  EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.MSG"), "renamed");
+  std::filesystem::rename(dir.path("Echo/area"), dir.path("Echo/Older"));
+  dir.writeFile("Echo/area/1.msg", "same name");
+  EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.MSG"), "same name");
+  std::filesystem::remove_all(dir.path("Echo/area"));
+  EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.MSG"), "<missing>");
+  EXPECT_FALSE(host.open("C:\\ECHO\\AREA\\2.MSG", OpenMode::CreateNew));
+  // Removed and renamed by this process.
+  ASSERT_TRUE(host.makeDirectory("C:\\ECHO\\AREA"));
+  ASSERT_TRUE(writeNew("C:\\ECHO\\AREA\\3.MSG", "three", OpenMode::CreateNew));
+  ASSERT_TRUE(host.rename("C:\\ECHO\\AREA", "C:\\ECHO\\Moved"));
+  EXPECT_FALSE(host.exists("C:\\ECHO\\AREA\\3.MSG"));
+  EXPECT_EQ(readAll("C:\\ECHO\\MOVED\\3.MSG"), "three");
+  ASSERT_TRUE(host.remove("C:\\ECHO\\MOVED\\3.MSG"));
+  ASSERT_TRUE(host.remove("C:\\ECHO\\MOVED"));
+  EXPECT_FALSE(writeNew("C:\\ECHO\\MOVED\\4.MSG", "four"));
+}
+
+// A new message file is made without looking its exact name up first; a name
+// of any case that exists, or that another process made after this one
+// last looked, is still never created twice.
+TEST_F(PlatformHostTest, CreateNewNeverMakesACaseVariant) {
+  dir.makeDir("Area");
+  ASSERT_TRUE(writeNew("C:\\AREA\\1.Msg", "one", OpenMode::CreateNew));
+  dir.writeFile("Area/2.MSG", "outside");
+  dir.writeFile("Area/3.Msg", "outside exact");
+  for (const char* name : {"1.Msg", "1.MSG", "2.Msg", "3.Msg", "3.msg"})
+    EXPECT_FALSE(host.open(std::string("C:\\AREA\\") + name, OpenMode::CreateNew)) << name;
+  ASSERT_TRUE(writeNew("C:\\AREA\\4.Msg", "four", OpenMode::CreateNew));
+  EXPECT_EQ(dir.listNames("Area"), (std::vector<std::string>{"1.Msg", "2.MSG", "3.Msg", "4.Msg"}));
+  EXPECT_EQ(dir.readFile("Area/2.MSG"), "outside");
+  EXPECT_EQ(dir.readFile("Area/3.Msg"), "outside exact");
+}
+
 TEST_F(PlatformHostTest, MakeDirectoryRefusesAnyCaseVariant) {
   dir.makeDir("Outbound");
   EXPECT_FALSE(host.makeDirectory("C:\\OUTBOUND"));

@@ -1,0 +1,60 @@
+// The compact set of directory names.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/name_set.h"
+
+namespace ek {
+namespace {
+
+std::string Found(const NameSet& s, std::string_view name) {
+  auto f = s.find(name);
+  return f ? std::string(*f) : "<none>";
+}
+
+TEST(NameSet, FindsWithoutCaseFirstSpellingInByteOrder) {
+  NameSet s;
+  for (const char* n : {"x.pkt", "X.PKT", "X.Pkt", "Areas.Bbs", "12.msg"}) s.add(n);
+  s.add("X.PKT");  // held once
+  EXPECT_EQ(s.size(), 5u);
+  struct Case {
+    const char* query;
+    const char* expect;
+  } cases[] = {
+      {"x.pkt", "X.PKT"}, {"X.pKT", "X.PKT"}, {"AREAS.BBS", "Areas.Bbs"},
+      {"12.MSG", "12.msg"}, {"12.ms", "<none>"}, {"2.msg", "<none>"}, {"", "<none>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Found(s, c.query), c.expect) << c.query;
+
+  s.remove("X.PKT");
+  s.remove("x.PKT");  // not held as spelt: nothing happens
+  EXPECT_EQ(Found(s, "x.pkt"), "X.Pkt");
+  s.remove("X.Pkt");
+  EXPECT_EQ(Found(s, "x.pkt"), "x.pkt");
+  s.remove("x.pkt");
+  EXPECT_EQ(Found(s, "X.PKT"), "<none>");
+  EXPECT_EQ(s.size(), 2u);
+}
+
+// Many names, removed and added again, as a directory of stored messages
+// sees them: every name stays findable and the memory stays small.
+TEST(NameSet, ManyNamesThroughGrowthAndRemovals) {
+  NameSet s;
+  constexpr int kNames = 20000;
+  for (int i = 1; i <= kNames; ++i) s.add(std::to_string(i) + ".Msg");
+  for (int i = 1; i <= kNames; i += 2) s.remove(std::to_string(i) + ".Msg");
+  for (int i = 1; i <= kNames; i += 4) s.add(std::to_string(i) + ".MSG");
+  for (int i = 1; i <= kNames; ++i) {
+    const std::string q = std::to_string(i) + ".msg";
+    const std::string expect = i % 2 == 0   ? std::to_string(i) + ".Msg"
+                               : i % 4 == 1 ? std::to_string(i) + ".MSG"
+                                            : "<none>";
+    ASSERT_EQ(Found(s, q), expect) << q;
+  }
+  EXPECT_EQ(s.size(), static_cast<size_t>(kNames / 2 + kNames / 4));
+  EXPECT_LT(s.bytesHeld(), static_cast<size_t>(kNames) * 32);
+}
+
+}  // namespace
+}  // namespace ek
