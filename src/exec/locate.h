@@ -15,10 +15,10 @@ struct RunState;
 // the attribute byte of the found file or directory; a drive root sets 0x1000.
 enum : uint16_t {
   kLocWildcard = 0x0001,   // the name part holds "?" or "*"
-  kLocExtension = 0x0002,  // the spec has an extension
-  kLocFileName = 0x0004,   // the spec has a file name
-  kLocDirectory = 0x0008,  // the spec has a directory part
-  kLocDrive = 0x0010,      // the spec has a drive letter
+  kLocExtension = 0x0002,  // the name has an extension
+  kLocFileName = 0x0004,   // the name has a file name
+  kLocDirectory = 0x0008,  // the name has a directory part
+  kLocDrive = 0x0010,      // the name has a drive letter
   kLocExists = 0x0020,     // the named file exists (and is not a directory)
   kLocIsDirectory = 0x1000,  // directory attribute, or a drive root
   kLocReadOnly = 0x0100,     // read-only attribute

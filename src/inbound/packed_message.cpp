@@ -2,18 +2,11 @@
 
 #include <cstring>
 
+#include "driver/little_endian.h"
+
 namespace ek {
 
 namespace {
-
-void Put16(uint8_t* out, size_t offset, uint16_t value) {
-  out[offset] = static_cast<uint8_t>(value & 0xFF);
-  out[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t Get16(const uint8_t* in, size_t offset) {
-  return static_cast<uint16_t>(in[offset] | (in[offset + 1] << 8));
-}
 
 void AppendString(std::string& out, std::string_view text) {
   out.append(text.data(), text.size());
