@@ -21,14 +21,47 @@ bool DirStamp::operator==(const DirStamp& o) const {
          ctime.tv_nsec == o.ctime.tv_nsec;
 }
 
+void DirCache::sync() {
+  bool lost = false;
+  watch_.drain([&](int wd, DirWatch::Notice notice, std::string_view name) {
+    if (notice == DirWatch::Notice::Overflow) {
+      lost = true;
+      return;
+    }
+    auto w = byWd_.find(wd);
+    if (w == byWd_.end()) return;
+    const std::string dir = w->second;
+    if (notice == DirWatch::Notice::Gone) {
+      forget(dir);
+      return;
+    }
+    auto it = dirs_.find(dir);
+    if (it == dirs_.end()) return;
+    if (notice == DirWatch::Notice::Added)
+      it->second.names.add(name);
+    else
+      it->second.names.remove(name);
+    changed(it->second);
+    // Listings of a directory that was taken away or put under this name
+    // describe some other directory now.
+    std::string below = dir == "/" ? "/" : dir + "/";
+    below += name;
+    forget(below);
+  });
+  if (lost) clear();
+}
+
 bool DirCache::read(const std::string& dir, Listing& out) {
+  // Watch first: whatever changes while the directory is read is applied
+  // afterwards.
+  const int wd = watching_ ? watch_.add(dir) : -1;
   // Stat before and after reading: a directory that changed meanwhile is
   // read again so the stamp never claims more than the listing holds.
   for (int attempt = 0; attempt < 4; ++attempt) {
     struct stat before {}, after {};
-    if (::stat(dir.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) return false;
+    if (::stat(dir.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) break;
     DIR* d = ::opendir(dir.c_str());
-    if (!d) return false;
+    if (!d) break;
     Listing l;
     l.stamp = DirStamp::Of(before);
     while (struct dirent* e = ::readdir(d)) {
@@ -37,86 +70,168 @@ bool DirCache::read(const std::string& dir, Listing& out) {
       l.names.add(n);
     }
     ::closedir(d);
-    if (::stat(dir.c_str(), &after) != 0) return false;
+    if (::stat(dir.c_str(), &after) != 0) break;
     out = std::move(l);
-    if (DirStamp::Of(after) == out.stamp) return true;
+    out.wd = wd;
+    // A watched listing needs no quiet moment; the notices tell the rest.
+    if (wd >= 0 || DirStamp::Of(after) == out.stamp || attempt == 3) return true;
   }
-  return true;  // a directory that never holds still: use the last reading
+  watch_.remove(wd);
+  return false;
+}
+
+DirCache::Map::iterator DirCache::insert(const std::string& dir, Listing l) {
+  auto old = dirs_.find(dir);
+  if (old != dirs_.end()) drop(old);
+  changed(l);
+  if (l.wd >= 0) byWd_[l.wd] = dir;
+  return dirs_.emplace(dir, std::move(l)).first;
+}
+
+DirCache::Map::iterator DirCache::drop(Map::iterator it) {
+  if (it->second.wd >= 0) {
+    watch_.remove(it->second.wd);
+    byWd_.erase(it->second.wd);
+  }
+  return dirs_.erase(it);
+}
+
+std::optional<DirCache::Match> DirCache::findWatched(const std::string& dir, std::string_view name,
+                                                     const struct stat* dirStat,
+                                                     DirVersion& version) {
+  auto it = dirs_.find(dir);
+  if (it == dirs_.end() || it->second.wd < 0) return std::nullopt;
+  if (dirStat && (dirStat->st_dev != it->second.stamp.dev || dirStat->st_ino != it->second.stamp.ino)) {
+    drop(it);
+    return std::nullopt;
+  }
+  const Listing& l = it->second;
+  version.generation = l.generation;
+  Match m;
+  if (l.names.contains(name)) {
+    m.name = name;
+    m.found = m.exact = true;
+  } else if (auto spelt = HasAsciiLetter(name) ? l.names.find(name) : std::nullopt) {
+    m.name = *spelt;
+    m.found = true;
+  } else {
+    m.name = name;
+  }
+  return m;
 }
 
 std::optional<std::string> DirCache::find(const std::string& dir, std::string_view name,
-                                          const struct stat* dirStat, DirStamp* stamp) {
-  struct stat st {};
-  if (dirStat) {
-    st = *dirStat;
-  } else if (::stat(dir.c_str(), &st) != 0) {
-    dirs_.erase(dir);
-    return std::nullopt;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    dirs_.erase(dir);
-    return std::nullopt;
-  }
+                                          const struct stat* dirStat, DirVersion* version) {
   auto it = dirs_.find(dir);
-  if (it == dirs_.end() || !(it->second.stamp == DirStamp::Of(st))) {
-    Listing l;
-    if (!read(dir, l)) {
-      dirs_.erase(dir);
+  if (it == dirs_.end() || it->second.wd < 0) {
+    struct stat st {};
+    if (dirStat) {
+      st = *dirStat;
+    } else if (::stat(dir.c_str(), &st) != 0) {
+      st.st_mode = 0;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      if (it != dirs_.end()) drop(it);
       return std::nullopt;
     }
-    it = dirs_.insert_or_assign(dir, std::move(l)).first;
+    if (it == dirs_.end() || !(it->second.stamp == DirStamp::Of(st))) {
+      Listing l;
+      if (!read(dir, l)) {
+        if (it != dirs_.end()) drop(it);
+        return std::nullopt;
+      }
+      it = insert(dir, std::move(l));
+    }
   }
-  if (stamp) *stamp = it->second.stamp;
+  if (version) {
+    version->generation = it->second.wd >= 0 ? it->second.generation : 0;
+    version->stamp = it->second.stamp;
+  }
   std::optional<std::string_view> spelt = it->second.names.find(name);
   if (!spelt) return std::nullopt;
   return std::string(*spelt);
 }
 
+bool DirCache::unchanged(const std::string& dir, const DirVersion& version) {
+  if (version.generation != 0) {
+    auto it = dirs_.find(dir);
+    return it != dirs_.end() && it->second.generation == version.generation;
+  }
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && DirStamp::Of(st) == version.stamp;
+}
+
 void DirCache::store(const std::string& dir, const struct stat& before,
                      const std::vector<std::string>& names) {
+  auto it = dirs_.find(dir);
+  const bool watched = it != dirs_.end() && it->second.wd >= 0;
+  // A new watch comes before the second stat, so that nothing made since the
+  // reading goes unnoticed.
+  const int wd = watched ? it->second.wd : watching_ ? watch_.add(dir) : -1;
   struct stat after {};
   if (::stat(dir.c_str(), &after) != 0 || !(DirStamp::Of(after) == DirStamp::Of(before))) {
-    dirs_.erase(dir);
+    if (!watched) watch_.remove(wd);
+    if (it != dirs_.end()) drop(it);
+    return;
+  }
+  NameSet set;
+  for (const auto& n : names) set.add(n);
+  if (watched) {
+    it->second.names = std::move(set);
+    it->second.stamp = DirStamp::Of(before);
+    changed(it->second);
     return;
   }
   Listing l;
   l.stamp = DirStamp::Of(before);
-  for (const auto& n : names) l.names.add(n);
-  dirs_.insert_or_assign(dir, std::move(l));
+  l.names = std::move(set);
+  l.wd = wd;
+  insert(dir, std::move(l));
 }
 
 void DirCache::noteAdded(const std::string& dir, const std::string& name) {
   auto it = dirs_.find(dir);
   if (it == dirs_.end()) return;
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) {
-    dirs_.erase(it);
-    return;
+  if (it->second.wd < 0) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+      drop(it);
+      return;
+    }
+    it->second.stamp = DirStamp::Of(st);
   }
   it->second.names.add(name);
-  it->second.stamp = DirStamp::Of(st);
+  changed(it->second);
 }
 
 void DirCache::noteRemoved(const std::string& dir, const std::string& name) {
   auto it = dirs_.find(dir);
   if (it == dirs_.end()) return;
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) {
-    dirs_.erase(it);
-    return;
+  if (it->second.wd < 0) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+      drop(it);
+      return;
+    }
+    it->second.stamp = DirStamp::Of(st);
   }
   it->second.names.remove(name);
-  it->second.stamp = DirStamp::Of(st);
+  changed(it->second);
 }
 
 void DirCache::forget(const std::string& dir) {
   const std::string prefix = dir == "/" ? "/" : dir + "/";
-  for (auto it = dirs_.begin(); it != dirs_.end();) {
-    if (it->first == dir || it->first.compare(0, prefix.size(), prefix) == 0)
-      it = dirs_.erase(it);
-    else
-      ++it;
-  }
+  auto it = dirs_.find(dir);
+  if (it != dirs_.end()) drop(it);
+  for (it = dirs_.lower_bound(prefix);
+       it != dirs_.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+    it = drop(it);
+}
+
+void DirCache::clear() {
+  dirs_.clear();
+  byWd_.clear();
+  watch_.reset();
 }
 
 size_t DirCache::bytesHeld() const {

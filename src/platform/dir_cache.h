@@ -1,21 +1,32 @@
 // Letter-case lookup of directory entries with a cache of directory listings.
 //
-// A listing is kept per directory together with the directory's identity and
-// change times; it is used only while the directory shows the same stamp, so
-// a file another process created later makes the directory look changed and
-// the listing is read again. Changes this process makes are patched into the
-// listing so that storing thousands of files in one directory does not re-read
-// it for every new name.
+// A listing is kept per directory. Where the host reports changes to a
+// directory (see dir_watch.h), the listing is watched: every name made,
+// removed or renamed there, by any process, is applied to it, so it is
+// current without asking the disk. Elsewhere the listing is kept with the
+// directory's identity and change times and used only while the directory
+// shows the same stamp, so a file another process created later makes the
+// directory look changed and the listing is read again. Changes this process
+// makes are patched into the listing so that storing thousands of files in
+// one directory does not re-read it for every new name.
+//
+// Directories above the ones looked up (such as the ancestors of a drive
+// root) are taken as they are: a watched listing is not asked whether its
+// directory still lies under the same path when an ancestor that was never
+// looked up is renamed.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dir_watch.h"
 #include "platform/name_set.h"
 
 namespace ek {
@@ -31,14 +42,43 @@ struct DirStamp {
   bool operator==(const DirStamp& o) const;
 };
 
+// The state of a directory's contents an answer was given in.
+struct DirVersion {
+  uint64_t generation = 0;  // of a watched listing; 0 when not watched
+  DirStamp stamp;           // of the directory, when not watched
+};
+
 class DirCache {
  public:
+  // Applies the change notices that arrived; called before anything cached
+  // is used.
+  void sync();
+
+  bool watched(const std::string& dir) const {
+    auto it = dirs_.find(dir);
+    return it != dirs_.end() && it->second.wd >= 0;
+  }
+
+  struct Match {
+    std::string name;  // as spelt on disk, or as asked when missing
+    bool found = false;
+    bool exact = false;
+  };
+  // For a watched directory, `name` looked up in its listing: the exact
+  // spelling first, then without regard to case. Nothing when not watched,
+  // or when `dirStat` (a stat of `dir` just taken, if given) shows that the
+  // path leads to another directory now.
+  std::optional<Match> findWatched(const std::string& dir, std::string_view name,
+                                   const struct stat* dirStat, DirVersion& version);
+
   // The spelling on disk of the entry of `dir` equal to `name` without regard
   // to case (the first in byte order when several are), or nothing.
   // `dirStat`, when given, is a stat of `dir` the caller has just taken; the
-  // stamp the answer holds for is left in `stamp`.
+  // version the answer holds for is left in `version`.
   std::optional<std::string> find(const std::string& dir, std::string_view name,
-                                  const struct stat* dirStat = nullptr, DirStamp* stamp = nullptr);
+                                  const struct stat* dirStat = nullptr, DirVersion* version = nullptr);
+  // Whether `dir` still shows `version`.
+  bool unchanged(const std::string& dir, const DirVersion& version);
 
   // Records a listing just read by someone else (the wildcard search);
   // `before` is the directory's stat taken before reading it.
@@ -49,7 +89,12 @@ class DirCache {
   void noteRemoved(const std::string& dir, const std::string& name);
   // Forgets a directory, and every directory below it.
   void forget(const std::string& dir);
-  void clear() { dirs_.clear(); }
+  void clear();
+  // Whether listings are watched where the host can (on by default).
+  void setWatching(bool on) {
+    clear();
+    watching_ = on;
+  }
 
   // Bytes held by the listings' names.
   size_t bytesHeld() const;
@@ -58,10 +103,20 @@ class DirCache {
   struct Listing {
     DirStamp stamp;
     NameSet names;
+    int wd = -1;  // watch number, -1 when not watched
+    uint64_t generation = 0;
   };
+  using Map = std::map<std::string, Listing>;
   bool read(const std::string& dir, Listing& out);
+  Map::iterator insert(const std::string& dir, Listing l);
+  Map::iterator drop(Map::iterator it);
+  void changed(Listing& l) { l.generation = ++generations_; }
 
-  std::unordered_map<std::string, Listing> dirs_;
+  Map dirs_;
+  std::unordered_map<int, std::string> byWd_;
+  DirWatch watch_;
+  uint64_t generations_ = 0;
+  bool watching_ = true;
 };
 
 }  // namespace ek

@@ -20,6 +20,7 @@ class NameSet {
   void add(std::string_view name);
   // Removes exactly this spelling.
   void remove(std::string_view name);
+  bool contains(std::string_view name) const { return slotOf(name) < slots_.size(); }
   // The held spelling equal to `name` without regard to case; the first in
   // byte order when several are.
   std::optional<std::string_view> find(std::string_view name) const;

@@ -2,11 +2,11 @@
 // not looked up component by component again for every file stored in it.
 //
 // An entry maps the text of a directory path (with the directory it was
-// taken from) to the host directory found for it. It holds while that
-// directory is still there (a component spelt exactly then still is), and
-// while every directory
-// in which a component was found only by ignoring case shows the stamp it had
-// (a later entry of the exact spelling would be preferred there).
+// taken from) to the host directory found for it. It holds while every
+// directory a component was looked up in shows the version it had (see
+// dir_cache.h). A component found by an exact probe in a directory without a
+// watched listing leaves no version; such an entry also asks that the
+// directory is still there (a component spelt exactly then still is).
 #pragma once
 
 #include <sys/stat.h>
@@ -21,16 +21,19 @@ namespace ek {
 
 class PathCache {
  public:
-  // A directory whose stamp the entry depends on.
+  // A directory whose version the entry depends on.
   struct Check {
     std::string dir;
-    DirStamp stamp;
+    DirVersion version;
   };
 
-  // The host directory stored for `key` when the entry still holds, with a
-  // stat of it just taken in `dirStat`; null otherwise.
-  const std::string* find(const std::string& key, struct stat& dirStat);
-  void store(const std::string& key, const std::string& resolved, std::vector<Check> checks);
+  // The host directory stored for `key` when the entry still holds; null
+  // otherwise. `statted` tells whether `dirStat` was filled with a stat of
+  // it just taken.
+  const std::string* find(const std::string& key, DirCache& cache, struct stat& dirStat, bool& statted);
+  // `complete`: the checks cover every component.
+  void store(const std::string& key, const std::string& resolved, std::vector<Check> checks,
+             bool complete);
   void clear() { entries_.clear(); }
 
  private:
@@ -40,6 +43,7 @@ class PathCache {
   struct Entry {
     std::string resolved;
     std::vector<Check> checks;
+    bool complete = false;
   };
   std::unordered_map<std::string, Entry> entries_;
 };

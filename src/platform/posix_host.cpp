@@ -148,23 +148,40 @@ bool PosixHost::fail() {
 }
 
 PosixHost::Lookup PosixHost::lookup(const std::string& dir, const std::string& name,
-                                    const struct stat* dirStat, bool createNew) {
+                                    const struct stat* dirStat, bool createNew, bool trusted) {
   Lookup l;
+  // A watched listing answers for its path only while every directory on
+  // the way to it was answered from a watched listing too; otherwise a stat
+  // shows whether the path still leads to the same directory.
+  struct stat st {};
+  if (cache_.watched(dir)) {
+    if (!trusted && !dirStat) {
+      if (::stat(dir.c_str(), &st) != 0) st = {};
+      dirStat = &st;
+    }
+    if (auto m = cache_.findWatched(dir, name, trusted ? nullptr : dirStat, l.version)) {
+      l.name = std::move(m->name);
+      l.found = m->found;
+      l.exact = m->exact;
+      l.versioned = true;
+      return l;
+    }
+  }
   l.name = name;
   // A name about to be made with O_EXCL needs no exact probe: an existing
   // exact spelling makes the create fail by itself, and the listing tells
   // about case variants.
   if (!createNew) {
-    struct stat st {};
     if (::lstat(Join(dir, name).c_str(), &st) == 0) {
       l.found = l.exact = true;
       return l;
     }
   }
   if (HasAsciiLetter(name)) {
-    if (auto spelt = cache_.find(dir, name, dirStat, &l.stamp)) {
+    if (auto spelt = cache_.find(dir, name, dirStat, &l.version)) {
       l.found = true;
       l.exact = *spelt == name;
+      l.versioned = true;
       l.name = std::move(*spelt);
     }
   }
@@ -184,6 +201,7 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
     case DosPath::Anchor::Relative: cur = cwd_[di]; break;
   }
   const std::string floor = (p.anchor != DosPath::Anchor::HostRoot && Under(cur, root)) ? root : "/";
+  cache_.sync();
   size_t foundLength = cur.size();  // leading part of `cur` known to exist
 
   // The directory part of a path without "." or ".." is remembered once
@@ -194,6 +212,7 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
   std::string key;
   struct stat dirStat {};
   bool haveDirStat = false;
+  bool trusted = true;  // every directory so far answered from a watched listing
   size_t first = 0;
   if (plain) {
     key = cur;
@@ -201,14 +220,15 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
       key += '\0';
       key += p.parts[i];
     }
-    if (const std::string* known = paths_.find(key, dirStat)) {
+    if (const std::string* known = paths_.find(key, cache_, dirStat, haveDirStat)) {
       cur = *known;
       foundLength = cur.size();
-      haveDirStat = true;
       first = dirParts;
+      trusted = !haveDirStat;  // an entry whose checks cover every component
     }
   }
   std::vector<PathCache::Check> checks;
+  bool complete = true;  // every component left a version to check
   for (size_t i = first; i < p.parts.size(); ++i) {
     const std::string& part = p.parts[i];
     const bool leaf = i + 1 == p.parts.size();
@@ -219,8 +239,15 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
       continue;
     }
     if (foundLength == cur.size()) {
-      Lookup l = lookup(cur, part, leaf && haveDirStat ? &dirStat : nullptr, leaf && createNew);
-      if (!leaf && l.found && !l.exact) checks.push_back({cur, l.stamp});
+      Lookup l = lookup(cur, part, leaf && haveDirStat ? &dirStat : nullptr, leaf && createNew,
+                        trusted);
+      if (!l.versioned || l.version.generation == 0) trusted = false;
+      if (!leaf && l.found) {
+        if (l.versioned)
+          checks.push_back({cur, l.version});
+        else
+          complete = false;
+      }
       cur = Join(cur, l.name);
       if (l.found) foundLength = cur.size();
     } else {
@@ -228,7 +255,7 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
     }
     if (plain && first == 0 && i + 1 == dirParts && foundLength == cur.size() &&
         ::stat(cur.c_str(), &dirStat) == 0 && S_ISDIR(dirStat.st_mode)) {
-      paths_.store(key, cur, std::move(checks));
+      paths_.store(key, cur, std::move(checks), complete);
       haveDirStat = true;
     }
   }

@@ -39,6 +39,12 @@ class PosixHost : public Host {
   void mapDrive(char letter, std::string hostDir);
   // The host directory a drive letter stands for.
   std::string driveRoot(char letter) const;
+  // Whether directory listings follow the host's change notices or the
+  // directories' stamps (for tests; notices are used where available).
+  void useChangeNotices(bool on) {
+    cache_.setWatching(on);
+    paths_.clear();
+  }
   // Stores an errno for lastErrorText() (used by decorators that fail a call).
   void setLastError(int error) { *lastError_ = error; }
 
@@ -99,11 +105,14 @@ class PosixHost : public Host {
   struct Lookup {
     std::string name;
     bool found = false;
-    bool exact = false;  // found as spelt
-    DirStamp stamp;      // of `dir`, when found only by ignoring case
+    bool exact = false;      // found as spelt
+    bool versioned = false;  // answered from a listing, in this version of `dir`
+    DirVersion version;
   };
+  // `trusted`: every directory on the way to `dir` was answered from a
+  // watched listing.
   Lookup lookup(const std::string& dir, const std::string& name, const struct stat* dirStat,
-                bool createNew);
+                bool createNew, bool trusted);
   bool fail();
 
   std::array<std::string, 26> root_;

@@ -79,9 +79,17 @@ TEST_F(PlatformHostTest, UnmappedDriveStandsForTheHostRoot) {
   EXPECT_TRUE(host.isDirectory("q:" + dir.path("A")));
 }
 
+// The caches of listings and directories, following the host's change
+// notices or the directories' stamps.
+class CaseCacheTest : public PlatformHostTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  CaseCacheTest() { host.useChangeNotices(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(NoticesOrStamps, CaseCacheTest, ::testing::Bool());
+
 // The listing cache must never hide a change: names made by another process
 // after a lookup, and names this process adds, removes or renames.
-TEST_F(PlatformHostTest, CaseLookupFollowsLaterChanges) {
+TEST_P(CaseCacheTest, CaseLookupFollowsLaterChanges) {
   dir.makeDir("in");
   EXPECT_FALSE(host.exists("C:\\IN\\A.PKT"));
   dir.writeFile("in/a.pkt", "outside");
@@ -112,7 +120,7 @@ TEST_F(PlatformHostTest, CaseLookupFollowsLaterChanges) {
 
 // Directory parts resolved once are remembered; what another process does to
 // the directories afterwards must still be seen.
-TEST_F(PlatformHostTest, RememberedDirectoriesFollowLaterChanges) {
+TEST_P(CaseCacheTest, RememberedDirectoriesFollowLaterChanges) {
   dir.writeFile("Echo/Area/1.Msg", "one");
   EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.MSG"), "one");
   // An exact spelling made later is preferred.
@@ -129,6 +137,12 @@ TEST_F(PlatformHostTest, RememberedDirectoriesFollowLaterChanges) {
   std::filesystem::rename(dir.path("Echo/area"), dir.path("Echo/Older"));
   dir.writeFile("Echo/area/1.msg", "same name");
   EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.MSG"), "same name");
+  // A listing read before, of a directory put elsewhere with another one
+  // made in its place, is not taken for the new one.
+  EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.mSG"), "same name");
+  std::filesystem::rename(dir.path("Echo/area"), dir.path("Echo/Oldest"));
+  dir.writeFile("Echo/area/1.MSG", "in its place");
+  EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.mSG"), "in its place");
   std::filesystem::remove_all(dir.path("Echo/area"));
   EXPECT_EQ(readAll("C:\\ECHO\\AREA\\1.MSG"), "<missing>");
   EXPECT_FALSE(host.open("C:\\ECHO\\AREA\\2.MSG", OpenMode::CreateNew));
@@ -143,10 +157,21 @@ TEST_F(PlatformHostTest, RememberedDirectoriesFollowLaterChanges) {
   EXPECT_FALSE(writeNew("C:\\ECHO\\MOVED\\4.MSG", "four"));
 }
 
+// A directory spelt exactly, in a directory never listed, moved away by
+// another process with another one made in its place.
+TEST_P(CaseCacheTest, ListingBelowAnUnlistedDirectoryFollowsAMove) {
+  host.mapDrive('D', dir.path("d"));
+  dir.writeFile("d/Sub/Deep/1.Msg", "deep");
+  EXPECT_EQ(readAll("D:\\Sub\\Deep\\1.MSG"), "deep");
+  std::filesystem::rename(dir.path("d/Sub"), dir.path("d/SubOld"));
+  dir.writeFile("d/Sub/Deep/1.MSG", "new deep");
+  EXPECT_EQ(readAll("D:\\Sub\\Deep\\1.msg"), "new deep");
+}
+
 // A new message file is made without looking its exact name up first; a name
 // of any case that exists, or that another process made after this one
 // last looked, is still never created twice.
-TEST_F(PlatformHostTest, CreateNewNeverMakesACaseVariant) {
+TEST_P(CaseCacheTest, CreateNewNeverMakesACaseVariant) {
   dir.makeDir("Area");
   ASSERT_TRUE(writeNew("C:\\AREA\\1.Msg", "one", OpenMode::CreateNew));
   dir.writeFile("Area/2.MSG", "outside");

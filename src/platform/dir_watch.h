@@ -1,0 +1,47 @@
+// Change notices for directories (Linux inotify): the names made, removed or
+// renamed in a watched directory, and the directory itself going away, by
+// this process or any other. A directory cache that applies them needs no
+// stat to know its listing is current.
+//
+// Only directories on local file systems are watched: on a network file
+// system a change made by another machine is never reported.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace ek {
+
+class DirWatch {
+ public:
+  DirWatch() = default;
+  ~DirWatch();
+  DirWatch(const DirWatch&) = delete;
+  DirWatch& operator=(const DirWatch&) = delete;
+
+  // A watch number for `dir`, or -1 when it cannot be watched (no notices on
+  // this host or file system, a limit reached, or a watch already held on
+  // the same directory under another path).
+  int add(const std::string& dir);
+  void remove(int wd);
+  // Drops every watch.
+  void reset();
+
+  enum class Notice {
+    Added,     // `name` made or renamed into the directory
+    Removed,   // `name` removed or renamed away
+    Gone,      // the directory itself removed, renamed or unmounted
+    Overflow,  // notices were lost (wd -1): trust nothing
+  };
+  // Hands every notice queued so far to `onNotice(wd, notice, name)`.
+  void drain(const std::function<void(int, Notice, std::string_view)>& onNotice);
+
+ private:
+  int fd_ = -1;
+  bool unavailable_ = false;
+  std::unordered_set<int> wds_;
+};
+
+}  // namespace ek
