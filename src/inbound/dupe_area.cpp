@@ -82,6 +82,7 @@ void SelectDupeArea(RunState& run, std::string_view tag) {
   db.selected = true;
   db.storedSinceSelect = false;
   db.record = DupeRecord{};
+  db.crcCountValid = false;
   std::string_view wanted = StoredTagForm(tag);
 
   for (size_t i = 0; i < db.header.recordCount; ++i) {

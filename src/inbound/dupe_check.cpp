@@ -6,18 +6,31 @@
 
 namespace ek {
 
+namespace {
+
+void CountCrcs(DupeDatabase& db) {
+  db.crcCount.assign(0x10000, 0);
+  for (const DupeKey& slot : db.record.slots) ++db.crcCount[slot.crc];
+  db.crcCountValid = true;
+}
+
+}  // namespace
+
 DupeAnswer CheckAndAddDupe(RunState& run, const DupeKey& key) {
   DupeDatabase& db = run.dupes;
   if (!db.file) return DupeAnswer::New;
   DupeRecord& record = db.record;
+  if (!db.crcCountValid) CountCrcs(db);
   // Every slot is compared, used or not; a SCAN-only run stores its own
   // messages without asking.
-  if (run.opt.runMode != kModeScan &&
+  if (run.opt.runMode != kModeScan && db.crcCount[key.crc] != 0 &&
       std::find(record.slots.begin(), record.slots.end(), key) != record.slots.end()) {
     return DupeAnswer::Duplicate;
   }
   if (record.slots.empty()) return DupeAnswer::New;  // no room for a key
   if (record.nextSlot >= record.slots.size()) record.nextSlot = 0;
+  --db.crcCount[record.slots[record.nextSlot].crc];
+  ++db.crcCount[key.crc];
   record.slots[record.nextSlot] = key;
   ++record.nextSlot;
   db.storedSinceSelect = true;

@@ -33,6 +33,10 @@ struct DupeDatabase {
   bool overlay = false;           // the current record takes over record 2047
   bool storedSinceSelect = false; // a key was stored since the last write
   bool selected = false;          // false: saved (the initial state)
+  // How many slots of the current record hold each message CRC, so that a
+  // new message needs no walk over the ring. Rebuilt after each select.
+  std::vector<uint16_t> crcCount;
+  bool crcCountValid = false;
 };
 
 enum class DupeAnswer { New, Duplicate };

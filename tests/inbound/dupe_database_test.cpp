@@ -53,6 +53,14 @@ TEST_F(DupeDatabaseTest, RingWrapsAfterCapacityKeys) {
   EXPECT_EQ(toss("AREA", {Key(2)}), (Answers{kNew})) << "pushed out of the ring";
 }
 
+TEST_F(DupeDatabaseTest, KeysSharingAMessageCrcAreToldApartAcrossTheWrap) {
+  OpenDupeDatabase(run);
+  const DupeKey a{7, 1, 1}, b{7, 2, 2}, c{9, 3, 3}, d{11, 4, 4};
+  EXPECT_EQ(toss("AREA", {a, b, c, d}), (Answers{kNew, kNew, kNew, kNew}));  // d pushes a out
+  EXPECT_EQ(toss("AREA", {b, a}), (Answers{kDup, kNew}));                    // a pushes b out
+  EXPECT_EQ(toss("AREA", {b, c}), (Answers{kNew, kNew}));
+}
+
 TEST_F(DupeDatabaseTest, ScanOnlyStoresEveryKeyWithoutReportingDuplicates) {
   run.opt.runMode = kModeScan;
   OpenDupeDatabase(run);
