@@ -26,6 +26,21 @@ namespace {
 
 volatile std::sig_atomic_t g_breakArrived = 0;
 
+// DOS packed date and time of a file's local modification time.
+DosStamp StampOfModification(const struct stat& st) {
+  struct tm tm {};
+  time_t t = st.st_mtim.tv_sec;
+  localtime_r(&t, &tm);
+  LocalTime lt;
+  lt.year = tm.tm_year + 1900;
+  lt.month = tm.tm_mon + 1;
+  lt.day = tm.tm_mday;
+  lt.hour = tm.tm_hour;
+  lt.minute = tm.tm_min;
+  lt.second = tm.tm_sec;
+  return PackDosStamp(lt);
+}
+
 extern "C" void OnBreakSignal(int) { g_breakArrived = 1; }
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -338,17 +353,7 @@ int64_t PosixHost::fileSize(std::string_view path) {
 bool PosixHost::fileStamp(std::string_view path, DosStamp& stamp) {
   struct stat st {};
   if (::stat(resolve(path).path.c_str(), &st) != 0) return fail();
-  struct tm tm {};
-  time_t t = st.st_mtim.tv_sec;
-  localtime_r(&t, &tm);
-  LocalTime lt;
-  lt.year = tm.tm_year + 1900;
-  lt.month = tm.tm_mon + 1;
-  lt.day = tm.tm_mday;
-  lt.hour = tm.tm_hour;
-  lt.minute = tm.tm_min;
-  lt.second = tm.tm_sec;
-  stamp = PackDosStamp(lt);
+  stamp = StampOfModification(st);
   return true;
 }
 
@@ -485,17 +490,7 @@ std::vector<DirEntry> PosixHost::list(std::string_view pattern, uint8_t attribut
     }
     if (!(st.st_mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
     entry.size = st.st_size > 0xffffffffLL ? 0xffffffffu : static_cast<uint32_t>(st.st_size);
-    struct tm tm {};
-    time_t t = st.st_mtim.tv_sec;
-    localtime_r(&t, &tm);
-    LocalTime lt;
-    lt.year = tm.tm_year + 1900;
-    lt.month = tm.tm_mon + 1;
-    lt.day = tm.tm_mday;
-    lt.hour = tm.tm_hour;
-    lt.minute = tm.tm_min;
-    lt.second = tm.tm_sec;
-    entry.stamp = PackDosStamp(lt);
+    entry.stamp = StampOfModification(st);
     entry.name = std::move(name);
     out.push_back(std::move(entry));
   }
