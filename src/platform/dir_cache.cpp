@@ -189,32 +189,28 @@ void DirCache::store(const std::string& dir, const struct stat& before,
   insert(dir, std::move(l));
 }
 
-void DirCache::noteAdded(const std::string& dir, const std::string& name) {
+DirCache::Map::iterator DirCache::changedByUs(const std::string& dir) {
   auto it = dirs_.find(dir);
-  if (it == dirs_.end()) return;
-  if (it->second.wd < 0) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0) {
-      drop(it);
-      return;
-    }
-    it->second.stamp = DirStamp::Of(st);
+  if (it == dirs_.end() || it->second.wd >= 0) return it;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) {
+    drop(it);
+    return dirs_.end();
   }
+  it->second.stamp = DirStamp::Of(st);
+  return it;
+}
+
+void DirCache::noteAdded(const std::string& dir, const std::string& name) {
+  auto it = changedByUs(dir);
+  if (it == dirs_.end()) return;
   it->second.names.add(name);
   changed(it->second);
 }
 
 void DirCache::noteRemoved(const std::string& dir, const std::string& name) {
-  auto it = dirs_.find(dir);
+  auto it = changedByUs(dir);
   if (it == dirs_.end()) return;
-  if (it->second.wd < 0) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0) {
-      drop(it);
-      return;
-    }
-    it->second.stamp = DirStamp::Of(st);
-  }
   it->second.names.remove(name);
   changed(it->second);
 }

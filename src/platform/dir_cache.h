@@ -111,6 +111,10 @@ class DirCache {
   Map::iterator insert(const std::string& dir, Listing l);
   Map::iterator drop(Map::iterator it);
   void changed(Listing& l) { l.generation = ++generations_; }
+  // The listing of a directory this process changed, for an add or remove
+  // to be applied to: an unwatched one is stamped anew; end() when the
+  // directory is not cached or is gone (then dropped).
+  Map::iterator changedByUs(const std::string& dir);
 
   Map dirs_;
   std::unordered_map<int, std::string> byWd_;
