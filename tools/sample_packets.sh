@@ -32,6 +32,18 @@ inbound=$repo/examples/node/Inbound
   -net 250/99 "Routed" "For a node behind this one.\n" \
   "$inbound/0000001E.PKT"
 
-# Packets are tossed oldest first.
+# An ARCmail bundle from 2:250/20 (name: net and node difference to 2:250/10
+# in hex, Sunday's letters): a zip archive holding one more packet.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$mkpkt" -from 2:250/20 -to 2:250/10 -password linkone \
+  -date "14 Mar 24  12:00:00" \
+  -echo SYSOPS "Bundled" "This message came in a zip bundle." \
+  "$work/0000BEEF.PKT"
+rm -f "$inbound/0000000A.SU0"
+(cd "$work" && zip -q -X "$inbound/0000000A.SU0" 0000BEEF.PKT)
+
+# Packets and bundles are tossed oldest first.
 touch -d "2024-03-14 10:10:00" "$inbound/00000014.PKT"
 touch -d "2024-03-14 11:35:00" "$inbound/0000001E.PKT"
+touch -d "2024-03-14 12:05:00" "$inbound/0000000A.SU0"
