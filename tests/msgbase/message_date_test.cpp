@@ -23,14 +23,7 @@ Field MakeField(std::string_view bytes) {
 class MessageDate : public ::testing::Test {
  protected:
   MessageDate() {
-    LocalTime t;
-    t.year = 2026;
-    t.month = 7;
-    t.day = 4;
-    t.hour = 9;
-    t.minute = 5;
-    t.second = 3;
-    host.setNow(t);
+    host.setNow(LocalTime{2026, 7, 4, 9, 5, 3});
   }
   FaultHost host;
   RunState run{host};
@@ -152,14 +145,7 @@ TEST_F(MessageDate, FormatCurrentDatePrintsTwoDigitYearAndTwoBlanks) {
   FormatCurrentDate(run, field);
   EXPECT_EQ(field, MakeField(kNowText));
 
-  LocalTime t;
-  t.year = 2005;
-  t.month = 12;
-  t.day = 31;
-  t.hour = 23;
-  t.minute = 59;
-  t.second = 58;
-  host.setNow(t);
+  host.setNow(LocalTime{2005, 12, 31, 23, 59, 58});
   FormatCurrentDate(run, field);
   EXPECT_EQ(field, MakeField("31 Dec 05  23:59:58"));
   EXPECT_EQ(CurrentStamp(run).date, 0x339F);

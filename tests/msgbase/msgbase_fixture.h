@@ -30,14 +30,7 @@ class MsgBaseTest : public ::testing::Test {
  protected:
   MsgBaseTest() {
     host.mapDrive('C', dir.path());
-    LocalTime t;
-    t.year = 2026;
-    t.month = 7;
-    t.day = 4;
-    t.hour = 9;
-    t.minute = 5;
-    t.second = 3;
-    host.setNow(t);
+    host.setNow(LocalTime{2026, 7, 4, 9, 5, 3});
     dir.makeDir("AREA");
     run.areas.current.directory = "C:\\AREA";
     OpenStatusLog(run, "C:\\Ek.Log");
