@@ -89,6 +89,17 @@ void LoadRun(RunState& run) {
   ReportBegin(run);
 }
 
+// The netmail directory processed as PACK's pass: no toss job while it runs.
+void NetmailPassWithoutToss(RunState& run) {
+  RunOptions& opt = run.opt;
+  int mode = opt.runMode;
+  opt.runMode = kModeNone;
+  opt.netmailPass = true;
+  ProcessMessageFolder(run, run.cfg.netmailDir);
+  opt.netmailPass = false;
+  opt.runMode = mode;
+}
+
 void TossJob(RunState& run) {
   RunOptions& opt = run.opt;
   opt.netmailPass = false;
@@ -115,12 +126,7 @@ void TossJob(RunState& run) {
     LowerInboundFlag(run);
   } else if (opt.pack) {
     RaiseInboundFlag(run);
-    int mode = opt.runMode;
-    opt.runMode = kModeNone;
-    opt.netmailPass = true;
-    ProcessMessageFolder(run, run.cfg.netmailDir);
-    opt.runMode = mode;
-    opt.netmailPass = false;
+    NetmailPassWithoutToss(run);
     LowerInboundFlag(run);
   }
   CheckBreak(run);
@@ -141,12 +147,7 @@ void PackJob(RunState& run) {
   RunOptions& opt = run.opt;
   RaiseInboundFlag(run);
   if ((opt.runMode == kModeNone || opt.runMode == kModeScan) && opt.implicitNetmailPass) {
-    int mode = opt.runMode;
-    opt.runMode = kModeNone;
-    opt.netmailPass = true;
-    ProcessMessageFolder(run, run.cfg.netmailDir);
-    opt.netmailPass = false;
-    opt.runMode = mode;
+    NetmailPassWithoutToss(run);
     CheckBreak(run);
   }
   ReleaseExportBuffers(run);
