@@ -5,13 +5,13 @@
 #include "config/area_link_flags.h"
 #include "config/areas_file.h"
 #include "config/areas_line.h"
-#include "driver/address_list.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "driver/tag_crc.h"
-#include "driver/text_edit.h"
+#include "base/address_list.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "base/tag_crc.h"
+#include "base/text_edit.h"
 #include "echo/scan.h"
-#include "inbound/dupe_database.h"
+#include "dupes/dupe_database.h"
 #include "msgbase/high_water_mark.h"
 #include "msgbase/message_dir.h"
 
@@ -61,7 +61,7 @@ void ScanBeforeToss(RunState& run, uint16_t nextMessage) {
 
   run.host.clearToEndOfLine();
   std::string leader(kScanLeaderDots - std::min(tag.size(), kScanLeaderDots), '.');
-  Progress(run, Format("Scanning %s %s #%04d to #%04d ", tag.c_str(), leader.c_str(),
+  Progress(run.log, Format("Scanning %s %s #%04d to #%04d ", tag.c_str(), leader.c_str(),
                        static_cast<int>(run.hwm.value), static_cast<int>(last)));
 
   std::vector<char> saved;
@@ -69,7 +69,7 @@ void ScanBeforeToss(RunState& run, uint16_t nextMessage) {
   try {
     saved.assign(run.messageBuffer.begin(), run.messageBuffer.begin() + static_cast<long>(keep));
   } catch (const std::bad_alloc&) {
-    LogMessage(run, Format("!Error: Memory, not able to scan msgs in %s", tag.c_str()));
+    LogMessage(run.log, Format("!Error: Memory, not able to scan msgs in %s", tag.c_str()));
     return;
   }
   ScanArea(run, tag);
@@ -106,7 +106,7 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
     }
     if (read && EqualsNoCase(fields.tag, wanted)) break;
     if (read) {
-      LogMessage(run, Format("!Warning: Duplicate crc16 detected for areas '%s' and '%s'",
+      LogMessage(run.log, Format("!Warning: Duplicate crc16 detected for areas '%s' and '%s'",
                              wanted.c_str(), fields.tag.c_str()));
     }
     entry = FindTagCrc(areas, crc, static_cast<size_t>(entry) + 1);
@@ -119,7 +119,7 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
   if ((!fields.passthrough && !run.host.isDirectory(fields.directory)) ||
       (fields.passthrough && run.opt.runMode == kModeToss)) {
     std::string shown = fields.directory;
-    LogMessage(run, Format("Warning: Path '%s' does not exist!\n", CapitalisePath(shown).c_str()));
+    LogMessage(run.log, Format("Warning: Path '%s' does not exist!\n", CapitalisePath(shown).c_str()));
     return NotUsable(run);
   }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "driver/net_address.h"
+#include "base/net_address.h"
 
 namespace ek {
 

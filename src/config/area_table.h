@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/net_address.h"
+#include "base/net_address.h"
 #include "platform/host.h"
 
 namespace ek {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config/area_table.h"
-#include "driver/text_edit.h"
+#include "base/text_edit.h"
 
 namespace ek {
 

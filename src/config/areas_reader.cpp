@@ -4,12 +4,12 @@
 
 #include "config/areas_file.h"
 #include "config/areas_line.h"
-#include "driver/address_list.h"
+#include "base/address_list.h"
 #include "driver/exit_run.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "driver/tag_crc.h"
-#include "driver/text_edit.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "base/tag_crc.h"
+#include "base/text_edit.h"
 
 namespace ek {
 
@@ -27,7 +27,7 @@ void ReadAreasFile(RunState& run) {
 
   areas.file = run.host.open(name, OpenMode::Read);
   if (!areas.file) {
-    LogMessage(run, "!Error: Can't find " + Format(" '%s'", name.c_str()));
+    LogMessage(run.log, "!Error: Can't find " + Format(" '%s'", name.c_str()));
     ExitRun(run, 2);
   }
   run.host.print(Format("Parsing EchoMail control file '%s'...\n", name.c_str()));
@@ -37,7 +37,7 @@ void ReadAreasFile(RunState& run) {
   try {
     areas.table.reserve(kMaxAreas);
   } catch (const std::bad_alloc&) {
-    LogMessage(run, "!Error: Can't seem to malloc() memory");
+    LogMessage(run.log, "!Error: Can't seem to malloc() memory");
     ExitRun(run, 2);
   }
 
@@ -49,7 +49,7 @@ void ReadAreasFile(RunState& run) {
   AreaLineFields fields;
   while (reader.next(line, position)) {
     if (areas.table.size() >= kMaxAreas) {
-      LogMessage(run, "!Warning: Maximum areas reached");
+      LogMessage(run.log, "!Warning: Maximum areas reached");
       break;
     }
     // Tabs separate addresses as blanks do, as when the area is activated.

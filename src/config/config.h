@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/net_address.h"
+#include "base/net_address.h"
 
 namespace ek {
 

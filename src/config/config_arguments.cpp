@@ -1,6 +1,6 @@
 #include "config/config_arguments.h"
 
-#include "driver/text_edit.h"
+#include "base/text_edit.h"
 
 namespace ek {
 

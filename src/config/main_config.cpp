@@ -4,10 +4,10 @@
 #include "config/keyword_table.h"
 #include "config/main_config_keywords.h"
 #include "driver/exit_run.h"
-#include "driver/keyword.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "driver/text_edit.h"
+#include "base/keyword.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "base/text_edit.h"
 #include "msgbase/message_dir.h"
 
 namespace ek {
@@ -85,14 +85,14 @@ void ReadMainConfig(RunState& run) {
   while (reader.next(line)) {
     ++lineNumber;
     if (reader.lastLineCut()) {
-      LogMessage(run, Format("!Warning: Line %d of '%s' is longer than %zu characters; the rest "
+      LogMessage(run.log, Format("!Warning: Line %d of '%s' is longer than %zu characters; the rest "
                              "of it is ignored",
                              lineNumber, fileName.c_str(), kMaxLineLength));
     }
     if (!PrepareLine(line)) continue;
     int keyword = KeywordLookup(line, kConfigKeywords, kMainConfigKeywordCount);
     if (keyword < 0 || keyword >= kFirstRoutingVerb) {
-      LogMessage(run, Format("!Bad command in line %d of '%s'", lineNumber, fileName.c_str()));
+      LogMessage(run.log, Format("!Bad command in line %d of '%s'", lineNumber, fileName.c_str()));
       ExitRun(run, 2);
     }
     MainConfigLine current;
@@ -104,7 +104,7 @@ void ReadMainConfig(RunState& run) {
   }
   if (reader.failed()) {
     // A file that cannot be read to its end must not pass for a short one.
-    LogSystemError(run, Format("!Error reading '%s'", fileName.c_str()));
+    LogSystemError(run.log, Format("!Error reading '%s'", fileName.c_str()));
     ExitRun(run, 2);
   }
   reader.close();

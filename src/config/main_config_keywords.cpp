@@ -5,10 +5,10 @@
 
 #include "config/config_arguments.h"
 #include "config/keyword_table.h"
-#include "driver/address_list.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "driver/text_edit.h"
+#include "base/address_list.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "base/text_edit.h"
 
 namespace ek {
 
@@ -63,7 +63,7 @@ void DefinePacker(RunState& run, ArgumentCursor args) {
   std::string_view command = args.rest();
   if (tag.empty() || program.empty()) return;
   if (cfg.packers.size() >= kMaxPackers) {
-    LogMessage(run, ":Warning: Maximum 'DefinePack' commands reached");
+    LogMessage(run.log, ":Warning: Maximum 'DefinePack' commands reached");
     return;
   }
   cfg.packers.push_back(PackerDef{std::string(tag.substr(0, kPackerTagLength)),
@@ -75,7 +75,7 @@ void Pack(RunState& run, ArgumentCursor args) {
   std::string_view tag = args.word();
   if (tag.empty()) return;
   if (cfg.packEntries.size() >= kMaxPackEntries) {
-    LogMessage(run, ":Warning: Maximum 'pack' entries reached");
+    LogMessage(run.log, ":Warning: Maximum 'pack' entries reached");
     return;
   }
   std::string_view key = tag.substr(0, kPackerTagLength);
@@ -87,7 +87,7 @@ void Pack(RunState& run, ArgumentCursor args) {
     }
   }
   if (packer < 0) {
-    LogMessage(run, Format("!Warning: Can't find the packer '%s'", std::string(tag).c_str()));
+    LogMessage(run.log, Format("!Warning: Can't find the packer '%s'", std::string(tag).c_str()));
     return;
   }
   NodeList nodes = ParseAddressList(cfg, args.remaining());
@@ -114,7 +114,7 @@ void Password(RunState& run, std::string_view text) {
   std::optional<NetAddress> address = FirstAddress(cfg, text);
   if (!address || password.empty()) return;
   if (cfg.passwords.size() >= kMaxPasswords) {
-    LogMessage(run, "!Warning: max passwords reached");
+    LogMessage(run.log, "!Warning: max passwords reached");
     return;
   }
   cfg.passwords.push_back(
@@ -135,7 +135,7 @@ void Aka(RunState& run, std::string_view text) {
   if (!address) return;
   if (cfg.akas.empty()) cfg.akas.emplace_back();  // entry 0 stays for the main address
   if (cfg.akas.size() >= kMaxAkas) {
-    LogMessage(run, "!Warning: too many aka's.");
+    LogMessage(run.log, "!Warning: too many aka's.");
     return;
   }
   cfg.akas.push_back(*address);
@@ -165,7 +165,7 @@ void BadMsgs(RunState& run, std::string_view text) {
   std::string directory = ReadPathArgument(text);
   if (directory.empty()) return;
   if (cfg.messageDirs.size() >= kMaxMessageDirs) {
-    LogMessage(run, ":Warning: Maximum 'bad_msgs' directories reached");
+    LogMessage(run.log, ":Warning: Maximum 'bad_msgs' directories reached");
     return;
   }
   cfg.messageDirs.push_back(directory);
@@ -181,7 +181,7 @@ void Netfile(RunState& run, ArgumentCursor args) {
   std::string directory = ReadPathArgument(args.remaining());
   if (directory.empty()) return;
   if (cfg.inbound.size() >= kMaxInbound) {
-    LogMessage(run, "!Warning: Too many 'NetFile' paths");
+    LogMessage(run.log, "!Warning: Too many 'NetFile' paths");
     return;
   }
   cfg.inbound.push_back(InboundDir{directory, options});
@@ -193,7 +193,7 @@ void Outbound(RunState& run, const MainConfigLine& line) {
   std::string directory = ReadPathArgument(args.word());
   if (directory.empty()) return;
   if (cfg.outbound.size() >= kMaxOutbound) {
-    LogMessage(run, "!Warning: Maximum outbound areas reached");
+    LogMessage(run.log, "!Warning: Maximum outbound areas reached");
     return;
   }
   std::string served(args.remaining());
@@ -210,7 +210,7 @@ void StatusLog(RunState& run, std::string_view text) {
   std::string path = ReadPathArgument(text);
   if (path.empty()) return;
   run.cfg.statusLog = path;
-  if (!OpenStatusLog(run, path)) run.host.print(Format("Can't open log file '%s'\n", path.c_str()));
+  if (!OpenStatusLog(run.log, path)) run.host.print(Format("Can't open log file '%s'\n", path.c_str()));
 }
 
 void PktForwardLine(RunState& run, ArgumentCursor args) {
@@ -223,7 +223,7 @@ void PktForwardLine(RunState& run, ArgumentCursor args) {
   entry.nodes = ParseAddressList(cfg, args.remaining());
   if (entry.nodes.empty()) return;
   if (cfg.pktForward.size() >= kMaxPktForward) {
-    LogMessage(run, "!Warning: Max PktForward reached");
+    LogMessage(run.log, "!Warning: Max PktForward reached");
     return;
   }
   cfg.pktForward.push_back(std::move(entry));
@@ -234,7 +234,7 @@ void ZoneGate(RunState& run, std::string_view text) {
   NodeList list = ParseAddressList(cfg, text);
   if (list.empty()) return;
   if (cfg.zoneGates.size() >= kMaxZoneGates) {
-    LogMessage(run, "!Warning: max ZoneGate's reached");
+    LogMessage(run.log, "!Warning: max ZoneGate's reached");
     return;
   }
   cfg.zoneGates.push_back(FirstAddresses(std::move(list), kZoneGateLength));
@@ -246,7 +246,7 @@ void Readdress(RunState& run, ArgumentCursor args) {
   std::string_view name = args.rest();
   if (!number || name.empty()) return;
   if (cfg.readdress.size() >= kMaxReaddress) {
-    LogMessage(run, ":Warning: Maximum 'readdress' entries reached");
+    LogMessage(run.log, ":Warning: Maximum 'readdress' entries reached");
     return;
   }
   cfg.readdress.push_back(ReaddressEntry{static_cast<int>(ClampS16(*number)), std::string(name)});
@@ -259,11 +259,11 @@ void BufferSize(RunState& run, const MainConfigLine& line) {
   } else if (args.optionalWord("medium") || args.optionalWord("large")) {
     // These sizes exist only in name: they run with the small buffers.
     run.cfg.bufferSize = kSmallBufferSize;
-    LogMessage(run, Format("BufferSize %s runs with the Small size of %u bytes",
+    LogMessage(run.log, Format("BufferSize %s runs with the Small size of %u bytes",
                            std::string(ArgumentCursor(line.arguments).word()).c_str(),
                            unsigned{kSmallBufferSize}));
   } else {
-    LogSystemError(run, Format("!BufferSize must be Small, Medium, or Large in line %d of '%s'",
+    LogSystemError(run.log, Format("!BufferSize must be Small, Medium, or Large in line %d of '%s'",
                                line.number, std::string(line.fileName).c_str()));
   }
 }

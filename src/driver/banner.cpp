@@ -1,6 +1,6 @@
 #include "driver/banner.h"
 
-#include "driver/log.h"
+#include "log/log.h"
 
 namespace ek {
 

@@ -1,7 +1,7 @@
 // What a Ctrl-Break (SIGINT, SIGTERM) does once it reaches a safe point.
 #include "driver/exit_run.h"
-#include "driver/run_state.h"
-#include "inbound/dupe_database.h"
+#include "run/run_state.h"
+#include "dupes/dupe_database.h"
 
 namespace ek {
 

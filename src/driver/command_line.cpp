@@ -1,8 +1,8 @@
 #include "driver/command_line.h"
 
-#include "driver/keyword.h"
-#include "driver/log.h"
-#include "driver/text_edit.h"
+#include "base/keyword.h"
+#include "log/log.h"
+#include "base/text_edit.h"
 
 namespace ek {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "driver/run_options.h"
+#include "config/run_options.h"
 #include "platform/host.h"
 
 namespace ek {

@@ -1,9 +1,9 @@
 #include "driver/exit_run.h"
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "echo/packet_queue.h"
-#include "inbound/dupe_database.h"
+#include "dupes/dupe_database.h"
 #include "msgbase/high_water_mark.h"
 #include "netmail/inbound_flag.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "driver/run_sequence.h"
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "platform/posix_host.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 
 #include "driver/exit_run.h"
 #include "driver/report_records.h"
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace ek {
 

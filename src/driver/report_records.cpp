@@ -1,7 +1,7 @@
 #include "driver/report_records.h"
 
-#include "driver/log.h"
-#include "driver/text_edit.h"
+#include "log/log.h"
+#include "base/text_edit.h"
 
 namespace ek {
 

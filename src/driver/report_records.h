@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_totals.h"
+#include "run/run_totals.h"
 #include "platform/host.h"
 
 namespace ek {

@@ -8,12 +8,12 @@
 #include "driver/banner.h"
 #include "driver/command_line.h"
 #include "driver/exit_run.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "echo/packet_queue.h"
 #include "echo/scan.h"
 #include "inbound/bundles.h"
-#include "inbound/dupe_database.h"
+#include "dupes/dupe_database.h"
 #include "inbound/message_folder.h"
 #include "inbound/packet_directory.h"
 #include "msgbase/high_water_mark.h"
@@ -76,12 +76,12 @@ void LoadRun(RunState& run) {
     CheckBreak(run);
   }
   if (!Allocate(run.messageBuffer, kMessageBufferSize)) {
-    LogMessage(run, kNoMemory);
+    LogMessage(run.log, kNoMemory);
     ExitRun(run, 2);
   }
   if (Scans(run)) {
     if (!Allocate(run.exportStore, run.cfg.bufferSize) || !Allocate(run.exportAssembly, run.cfg.bufferSize)) {
-      LogMessage(run, kNoMemory);
+      LogMessage(run.log, kNoMemory);
       ExitRun(run, 2);
     }
     StartPacketQueue(run);
@@ -192,6 +192,7 @@ void RunJobs(RunState& run) {
 void RunProgram(RunState& run, const std::vector<std::string>& args) {
   StartUp(run);
   CommandLineResult result = ReadCommandLine(args, run.opt, run.cfg);
+  run.log.verbose = run.opt.verbose;
   switch (result.action) {
     case CommandLineAction::kUsage:
       run.host.print(UsageText());

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "msgbase/high_water_mark.h"
 #include "msgbase/stored_message.h"
 
@@ -20,18 +20,18 @@ bool ExportEchoMessage(RunState& run, char* text, size_t, std::string_view tag,
   if (area.index < 0) return true;
   if (area.passthrough) {
     if (run.cfg.messageDirs.size() < 2 || run.cfg.messageDirs[1].empty()) return true;
-    Progress(run, std::string(tag) + " -=> Bad_Msgs ");
+    Progress(run.log, std::string(tag) + " -=> Bad_Msgs ");
     const std::string areaLine = "AREA:" + std::string(tag) + "\r";
     bool stored = WriteStoredMessage(run, header, text, "", run.cfg.messageDirs[1],
                                      run.cfg.badMsgsNextMsg, areaLine);
-    Progress(run, "\n");
+    Progress(run.log, "\n");
     return stored;
   }
   ++run.hwm.value;
-  Progress(run, std::string(tag) + " -=> ");
+  Progress(run.log, std::string(tag) + " -=> ");
   bool stored = WriteStoredMessage(run, header, text, "", area.directory,
                                    run.areas.table[static_cast<size_t>(area.index)].nextMessage, "");
-  Progress(run, "\n");
+  Progress(run.log, "\n");
   return stored;
 }
 

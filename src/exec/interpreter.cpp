@@ -1,6 +1,6 @@
 #include "exec/interpreter.h"
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "exec/locate.h"
 
 namespace ek {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "exec/interpreter.h"
 #include "exec/locate.h"
 #include "exec/shell_quote.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "exec/locate.h"
 
 namespace ek {

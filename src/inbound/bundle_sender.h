@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/net_address.h"
+#include "base/net_address.h"
 
 namespace ek {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "driver/exit_run.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "exec/run_command.h"
 #include "exec/shell_quote.h"
 #include "inbound/arc_method.h"
@@ -74,37 +74,37 @@ const UnpackCommand* ChooseUnpacker(RunState& run, File& file, std::string_view 
     int method = HighestArcMethod(file, head);
     for (const UnpackCommand& entry : entries) {
       if (entry.level >= method) {
-        Progress(run, Format("  (ARC) Compression: %d; using '%s'...\n", method, entry.name.c_str()));
+        Progress(run.log, Format("  (ARC) Compression: %d; using '%s'...\n", method, entry.name.c_str()));
         return &entry;
       }
     }
-    Progress(run, "\n");
-    LogMessage(run, Format("!Unknown packing method in archive '%.*s'", static_cast<int>(path.size()),
+    Progress(run.log, "\n");
+    LogMessage(run.log, Format("!Unknown packing method in archive '%.*s'", static_cast<int>(path.size()),
                            path.data()));
     return nullptr;
   }
   std::string typeName(ArchiveTypeName(type));
   if (entries.empty()) {
-    Progress(run, "\n");
-    LogMessage(run, Format("!No command to unpack %s archive '%.*s'", typeName.c_str(),
+    Progress(run.log, "\n");
+    LogMessage(run.log, Format("!No command to unpack %s archive '%.*s'", typeName.c_str(),
                            static_cast<int>(path.size()), path.data()));
     return nullptr;
   }
-  Progress(run, Format("  (%s); using '%s'...\n", typeName.c_str(), entries.front().name.c_str()));
+  Progress(run.log, Format("  (%s); using '%s'...\n", typeName.c_str(), entries.front().name.c_str()));
   return &entries.front();
 }
 
 // Deletes a bundle; false (logged) when it stays.
 bool DeleteBundle(RunState& run, const std::string& path) {
   if (run.host.remove(path)) return true;
-  LogSystemError(run, Format("!Unable to delete '%s'", path.c_str()));
+  LogSystemError(run.log, Format("!Unable to delete '%s'", path.c_str()));
   return false;
 }
 
 }  // namespace
 
 int UnpackArchive(RunState& run, std::string_view path) {
-  Progress(run, "Determining packing method...");
+  Progress(run.log, "Determining packing method...");
   std::unique_ptr<File> file = run.host.open(path, OpenMode::Read);
   if (!file) return -2;
   std::string head(kArchiveHeadSize, '\0');
@@ -113,8 +113,8 @@ int UnpackArchive(RunState& run, std::string_view path) {
 
   int type = RecogniseArchive(head);
   if (type < 0) {
-    Progress(run, "\n");
-    LogMessage(run, Format("!File '%.*s' is an unknown archive type", static_cast<int>(path.size()),
+    Progress(run.log, "\n");
+    LogMessage(run.log, Format("!File '%.*s' is an unknown archive type", static_cast<int>(path.size()),
                            path.data()));
     return -2;
   }
@@ -125,7 +125,7 @@ int UnpackArchive(RunState& run, std::string_view path) {
   std::string archive = run.host.hostPath(path);
   int result = run.cfg.swap == 0 ? SpawnUnpacker(run, *entry, archive)
                                  : RunUnpacker(run, *entry, archive);
-  if (result != 0) Progress(run, Format("ret = %d (0x%x)\n", result, static_cast<unsigned>(result)));
+  if (result != 0) Progress(run.log, Format("ret = %d (0x%x)\n", result, static_cast<unsigned>(result)));
   return result;
 }
 
@@ -147,16 +147,16 @@ void UnpackBundles(RunState& run) {
       NetAddress sender = BundleSender(run.cfg.mainAddress, bundle.name);
       std::string line = Format("& Unpacking '%s' from %d/%d; %lub", path.c_str(), sender.net,
                                 sender.node, static_cast<unsigned long>(bundle.size));
-      LogMessage(run, line);
-      Progress(run, Format("\n%s...\n", line.c_str() + 2));
+      LogMessage(run.log, line);
+      Progress(run.log, Format("\n%s...\n", line.c_str() + 2));
 
       int result = UnpackArchive(run, path);
       bool deleteTried = false;
       if (result != 0) {
-        Progress(run, "\n");
-        LogMessage(run, Format("!Error while unarcing archive file '%s'. Retcode %d", path.c_str(), result));
+        Progress(run.log, "\n");
+        LogMessage(run.log, Format("!Error while unarcing archive file '%s'. Retcode %d", path.c_str(), result));
       } else if (killBefore) {
-        Progress(run, Format("Unarc of '%s' successful, deleting.\n", path.c_str()));
+        Progress(run.log, Format("Unarc of '%s' successful, deleting.\n", path.c_str()));
         DeleteBundle(run, path);
         deleteTried = true;
         if (!tossJob) ++run.opt.unpack;
@@ -166,7 +166,7 @@ void UnpackBundles(RunState& run) {
         if (result != 0) MoveBadBundle(run, inbound.directory, bundle.name, "BAD_ARC");
       } else if (TossPacketDirectory(run, ".")) {
         if (result == 0) {
-          Progress(run, Format("Unpack of '%s' complete.\n", path.c_str()));
+          Progress(run.log, Format("Unpack of '%s' complete.\n", path.c_str()));
           if (!deleteTried) DeleteBundle(run, path);
         } else {
           // The packets that came out are tossed; the bundle is kept for
@@ -174,7 +174,7 @@ void UnpackBundles(RunState& run) {
           MoveBadBundle(run, inbound.directory, bundle.name, "BAD_ARC");
         }
       } else {
-        LogMessage(run, Format("!No files in archive '%s'", path.c_str()));
+        LogMessage(run.log, Format("!No files in archive '%s'", path.c_str()));
         if (!deleteTried) MoveBadBundle(run, inbound.directory, bundle.name, "BAD_ARC");
       }
       if (tossJob && run.totals.maximumReached) ExitRun(run, 5);

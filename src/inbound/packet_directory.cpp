@@ -1,9 +1,9 @@
 #include "inbound/packet_directory.h"
 
 #include "driver/exit_run.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "driver/text_edit.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "base/text_edit.h"
 #include "inbound/packet_tosser.h"
 
 namespace ek {
@@ -92,31 +92,31 @@ int TossPacketDirectory(RunState& run, std::string_view directory) {
     bool gone = true;
     switch (TossPacket(run, directory, packet.name)) {
       case kTossOk:
-        Progress(run, Format("Toss of bundle %s successful, deleting.\n", path.c_str()));
+        Progress(run.log, Format("Toss of bundle %s successful, deleting.\n", path.c_str()));
         if (!run.host.remove(path)) {
-          LogSystemError(run, Format("!Unable to delete '%s'", path.c_str()));
+          LogSystemError(run.log, Format("!Unable to delete '%s'", path.c_str()));
           gone = false;
         }
         ReportAreas(run);
         if (run.totals.maximumReached) return 1;
         break;
       case kTossGrunged:
-        Progress(run, "\nGrunged bundle, saving as ");
+        Progress(run.log, "\nGrunged bundle, saving as ");
         gone = MoveBadBundle(run, directory, packet.name, "BAD_BNDL");
         break;
       case kTossEmpty:
-        Progress(run, "\nNull bundle, deleting.\n");
+        Progress(run.log, "\nNull bundle, deleting.\n");
         if (!run.host.remove(path)) {
-          LogSystemError(run, Format("!Unable to delete '%s'", path.c_str()));
+          LogSystemError(run.log, Format("!Unable to delete '%s'", path.c_str()));
           gone = false;
         }
         break;
       case kTossIoFailure:
-        Progress(run, Format("\nIO failure while unpacking %s, saving as ", shown.c_str()));
+        Progress(run.log, Format("\nIO failure while unpacking %s, saving as ", shown.c_str()));
         gone = MoveBadBundle(run, directory, packet.name, "BAD_BNDL");
         break;
       default:
-        Progress(run, Format("\nBad password for bundle %s, saving as ", shown.c_str()));
+        Progress(run.log, Format("\nBad password for bundle %s, saving as ", shown.c_str()));
         gone = MoveBadBundle(run, directory, packet.name, "SEC_BNDL");
         break;
     }
@@ -141,17 +141,17 @@ bool MoveBadBundle(RunState& run, std::string_view directory, std::string_view n
   const std::string fileName(name);
   const std::string baseName(base);
   if (number <= kMaxBadNumber && run.host.rename(from, target)) {
-    LogMessage(run, Format("!Renamed '%s' to '%s.%03d'", fileName.c_str(), baseName.c_str(), number));
+    LogMessage(run.log, Format("!Renamed '%s' to '%s.%03d'", fileName.c_str(), baseName.c_str(), number));
     return true;
   }
   if (number > kMaxBadNumber) number = kMaxBadNumber;
   if (run.host.remove(from)) {
-    LogMessage(run, Format("!Could not rename '%s' to '%s.%03d'. Deleted.", fileName.c_str(),
+    LogMessage(run.log, Format("!Could not rename '%s' to '%s.%03d'. Deleted.", fileName.c_str(),
                            baseName.c_str(), number));
     return true;
   }
   // Neither moved nor deleted: say so rather than claim it is gone.
-  LogSystemError(run, Format("!Could not rename '%s' to '%s.%03d', nor delete it", fileName.c_str(),
+  LogSystemError(run.log, Format("!Could not rename '%s' to '%s.%03d', nor delete it", fileName.c_str(),
                              baseName.c_str(), number));
   return false;
 }

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "config/areas_file.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "echo/export_echo.h"
-#include "inbound/dupe_database.h"
+#include "dupes/dupe_database.h"
 #include "inbound/packet_toss_state.h"
 #include "inbound/packet_tosser.h"
 #include "msgbase/message_date.h"
@@ -45,7 +45,7 @@ bool HaveBadMsgs(const RunState& run) {
 // Console progress, formatted only when it is shown.
 template <typename... Args>
 void Console(RunState& run, const char* format, Args... args) {
-  if (run.opt.verbose) run.host.print(Format(format, args...));
+  if (run.log.verbose) run.host.print(Format(format, args...));
 }
 
 void ConsoleCount(PacketToss& toss) {
@@ -107,14 +107,14 @@ void TossNotForUs(PacketToss& toss, PackedMessageView& message, char* text) {
   ++run.totals.notAddressedToUs;
   BuildStoredHeader(run, message, header);
   if (run.opt.deleteUnconfiguredRouted && StartsWith(text, "AREA:")) {
-    Progress(run, "(routed echomail) - deleted\n");
+    Progress(run.log, "(routed echomail) - deleted\n");
     return;
   }
   header.attribute |= kTransitBits;
   if (run.cfg.stripCrash) header.attribute &= static_cast<uint16_t>(~kCrashBits);
   StampArrival(run, header);
   Store(toss, header, text, run.cfg.netmailDir, run.cfg.netmailNextMsg);
-  Progress(run, "\n");
+  Progress(run.log, "\n");
 }
 
 void TossNetmail(PacketToss& toss, PackedMessageView& message, char* text) {
@@ -124,7 +124,7 @@ void TossNetmail(PacketToss& toss, PackedMessageView& message, char* text) {
           Signed(message.fixed.origNode));
   ++run.totals.netmail;
   if (run.cfg.noContent && HasNoContent(text)) {
-    Progress(run, "(Empty message, skipping)\n");
+    Progress(run.log, "(Empty message, skipping)\n");
     ++run.totals.emptyNetmail;
     return;
   }
@@ -134,7 +134,7 @@ void TossNetmail(PacketToss& toss, PackedMessageView& message, char* text) {
   if (run.cfg.stripCrash) header.attribute &= static_cast<uint16_t>(~kCrashBits);
   StampArrival(run, header);
   Store(toss, header, text, run.cfg.netmailDir, run.cfg.netmailNextMsg);
-  Progress(run, "\n");
+  Progress(run.log, "\n");
 }
 
 // An echomail message that cannot go into its area: written whole, area line
@@ -143,7 +143,7 @@ void RejectEchomail(PacketToss& toss, const MsgHeader& header, const char* text)
   RunState& run = toss.run;
   if (!HaveBadMsgs(run)) return;
   Store(toss, header, text, run.cfg.messageDirs[1], run.cfg.badMsgsNextMsg);
-  Progress(run, "\n");
+  Progress(run.log, "\n");
 }
 
 void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
@@ -207,13 +207,13 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
     ++area.dupes;
     Console(run, "%s -=> Duplicate message, ", tag.c_str());
     if (run.cfg.saveDupesDir.empty()) {
-      Progress(run, "skipping\n");
+      Progress(run.log, "skipping\n");
       return;
     }
-    Progress(run, "saving ");
+    Progress(run.log, "saving ");
     *lineEnd = lineEndByte;
     Store(toss, header, text, run.cfg.saveDupesDir, run.cfg.saveDupesNextMsg);
-    Progress(run, "\n");
+    Progress(run.log, "\n");
     return;
   }
 
@@ -228,7 +228,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   }
   Console(run, "%s -=> ", tag.c_str());
   Store(toss, header, std::string_view(body, bodyLength), current.directory, area.nextMessage);
-  Progress(run, "\n");
+  Progress(run.log, "\n");
 }
 
 }  // namespace

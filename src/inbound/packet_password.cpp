@@ -1,6 +1,6 @@
 #include "inbound/packet_password.h"
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace ek {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "driver/exit_run.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "inbound/dupe_database.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "dupes/dupe_database.h"
 #include "inbound/packet_forward.h"
 #include "inbound/packet_password.h"
 #include "inbound/packet_toss_state.h"
@@ -40,7 +40,7 @@ void LogHeaderLine(PacketToss& toss) {
   const PacketHeader& h = toss.header;
   const unsigned long size = static_cast<unsigned long>(toss.size);
   if (h.isType22()) {
-    LogMessage(toss.run,
+    LogMessage(toss.run.log,
                Format("  @ %s  00/00/00 00:00:00  O=%d:%d/%d.%d@%-8.8s  D=%d:%d/%d.%d@%-8.8s  "
                       "ID=%02x  S=%lub",
                       toss.name.c_str(), Signed(h.origZone), Signed(h.origNet), Signed(h.origNode),
@@ -48,7 +48,7 @@ void LogHeaderLine(PacketToss& toss) {
                       Signed(h.destNet), Signed(h.destNode), Signed(h.destPoint()),
                       Domain(h.destDomain).c_str(), h.productCode, size));
   } else {
-    LogMessage(toss.run,
+    LogMessage(toss.run.log,
                Format("  @ %s  %02d/%02d/%02d %02d:%02d:%02d  O=%d:%d/%d  D=%d:%d/%d  ID=%02x  S=%lub",
                       toss.name.c_str(), Signed(h.month) + 1, Signed(h.day), Signed(h.year),
                       Signed(h.hour), Signed(h.minute), Signed(h.second), Signed(h.origZone),
@@ -70,7 +70,7 @@ bool RepairEndMarker(PacketToss& toss) {
 
 int IoFailure(PacketToss& toss) {
   toss.file.reset();
-  LogMessage(toss.run, Format("    ! IO failed on %s", toss.path.c_str()));
+  LogMessage(toss.run.log, Format("    ! IO failed on %s", toss.path.c_str()));
   return kTossIoFailure;
 }
 
@@ -136,7 +136,7 @@ int PacketReader::run() {
     case Step::Grunged:
       return kTossGrunged;
     case Step::IoFailure:
-      LogMessage(run_, Format("    ! IO failed on %s", toss_.path.c_str()));
+      LogMessage(run_.log, Format("    ! IO failed on %s", toss_.path.c_str()));
       return kTossIoFailure;
     default:
       break;
@@ -156,7 +156,7 @@ PacketReader::Step PacketReader::walkBuffer(int64_t& next) {
       toss_.file.reset();
       SaveDupeArea(run_);
       const int64_t offset = position_ + (at - buffer_);
-      LogMessage(run_, Format("! Grunged Bundle, ofs=%ld (0x%x)", static_cast<long>(static_cast<int32_t>(offset)),
+      LogMessage(run_.log, Format("! Grunged Bundle, ofs=%ld (0x%x)", static_cast<long>(static_cast<int32_t>(offset)),
                               static_cast<unsigned>(offset & 0xFFFF)));
       return Step::Grunged;
     }
@@ -192,7 +192,7 @@ void PacketReader::writeBad(const void* bytes, size_t count) {
 PacketReader::Step PacketReader::tooBig(const PackedMessageView& message, int64_t& next) {
   MsgHeader header;
   BuildStoredHeader(run_, message, header);
-  Progress(run_, Format("%s #%04lu: ", toss_.name.c_str(), static_cast<unsigned long>(toss_.count)));
+  Progress(run_.log, Format("%s #%04lu: ", toss_.name.c_str(), static_cast<unsigned long>(toss_.count)));
   const bool haveBad = run_.cfg.messageDirs.size() > 1 && !run_.cfg.messageDirs[1].empty();
   run_.host.print(Format("Message too big -=> %s\n", haveBad ? "Bad_Msgs " : "Skipping\r\n"));
 
@@ -210,8 +210,8 @@ PacketReader::Step PacketReader::tooBig(const PackedMessageView& message, int64_
       if (!bad_ && !run_.host.exists(file)) break;
     }
     if (!bad_) {
-      LogMessage(run_, "!Error: Can't create message");
-      LogSystemError(run_, file);
+      LogMessage(run_.log, "!Error: Can't create message");
+      LogSystemError(run_.log, file);
       toss_.storeFailed = true;
     } else {
       uint8_t encoded[kMsgHeaderSize];
@@ -275,7 +275,7 @@ int TossPacket(RunState& run, std::string_view directory, std::string_view name)
   if (!RepairEndMarker(toss)) return IoFailure(toss);
   if (toss.size <= kNullPacketSize) {
     toss.file.reset();
-    LogMessage(run, "    # NULL bundle, deleting.");
+    LogMessage(run.log, "    # NULL bundle, deleting.");
     return kTossEmpty;
   }
   run.host.print(Format("\nTossing mail bundle '%s' from %d:%d/%d...\n", toss.path.c_str(),
@@ -294,7 +294,7 @@ int TossPacket(RunState& run, std::string_view directory, std::string_view name)
   } else if (run.cfg.secure &&
              !CheckPacketPassword(run, origin.zone, origin.net, origin.node, h.password)) {
     toss.file.reset();
-    LogMessage(run, "    # Bad bundle password");
+    LogMessage(run.log, "    # Bad bundle password");
     return kTossBadPassword;
   }
 

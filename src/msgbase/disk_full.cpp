@@ -1,8 +1,8 @@
 #include "msgbase/disk_full.h"
 
 #include "driver/exit_run.h"
-#include "driver/run_state.h"
-#include "inbound/dupe_database.h"
+#include "run/run_state.h"
+#include "dupes/dupe_database.h"
 #include "netmail/inbound_flag.h"
 
 namespace ek {

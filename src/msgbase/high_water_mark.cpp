@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "msgbase/message_date.h"
 #include "msgbase/msg_header.h"
 
@@ -94,12 +94,12 @@ void SaveHighWaterMark(RunState& run) {
   std::unique_ptr<File> file = run.host.open(path, OpenMode::ReadWrite);
   if (!file) file = run.host.open(path, OpenMode::Create);
   if (!file) {
-    LogSystemError(run, "!Unable to create 1.Msg");
+    LogSystemError(run.log, "!Unable to create 1.Msg");
     return;
   }
   bool stored = file->writeAll(bytes) && file->truncate(kHighWaterMarkFileSize);
   stored = file->close() && stored;
-  if (!stored) LogSystemError(run, "!Unable to create 1.Msg");
+  if (!stored) LogSystemError(run.log, "!Unable to create 1.Msg");
 }
 
 }  // namespace ek

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "driver/text_edit.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "base/text_edit.h"
 
 namespace ek {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "driver/text_edit.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "base/text_edit.h"
 
 namespace ek {
 
@@ -65,7 +65,7 @@ std::vector<uint16_t> ListMessageNumbers(RunState& run, std::string_view directo
     if (!number) continue;
     if (entry.size > kMaxListedMessageSize) {
       std::string dir(directory);
-      LogMessage(run, Format("!Warning: %s\\%u.Msg is too big", dir.c_str(),
+      LogMessage(run.log, Format("!Warning: %s\\%u.Msg is too big", dir.c_str(),
                              static_cast<unsigned>(*number)));
       continue;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace ek {
 

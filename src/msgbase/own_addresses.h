@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/net_address.h"
+#include "base/net_address.h"
 
 namespace ek {
 

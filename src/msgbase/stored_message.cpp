@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "msgbase/disk_full.h"
 #include "msgbase/message_dir.h"
 
@@ -30,7 +30,7 @@ std::unique_ptr<File> CreateNextMessageFile(RunState& run, std::string_view dire
                                             uint16_t& counter, std::string& name) {
   for (int tried = 1;; ++tried) {
     uint16_t number = counter;
-    Progress(run, Format("#%04u ", static_cast<unsigned>(number)));
+    Progress(run.log, Format("#%04u ", static_cast<unsigned>(number)));
     name = MessageFileName(directory, number);
     counter = static_cast<uint16_t>(number + 1);
     if (std::unique_ptr<File> file = run.host.open(name, OpenMode::CreateNew)) return file;
@@ -53,9 +53,9 @@ bool WriteStoredMessage(RunState& run, const MsgHeader& header, std::string_view
   std::string name;
   std::unique_ptr<File> file = CreateNextMessageFile(run, directory, counter, name);
   if (!file) {
-    Progress(run, "\n");
-    LogMessage(run, "!Error: Can't create message");
-    LogSystemError(run, name);
+    Progress(run.log, "\n");
+    LogMessage(run.log, "!Error: Can't create message");
+    LogSystemError(run.log, name);
     run.host.print(name + "\n");
     return false;
   }

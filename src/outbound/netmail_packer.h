@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/net_address.h"
+#include "base/net_address.h"
 #include "msgbase/msg_header.h"
 
 namespace ek {

@@ -4,7 +4,7 @@
 
 #include "config/areas_file.h"
 #include "config/areas_test_fixture.h"
-#include "driver/tag_crc.h"
+#include "base/tag_crc.h"
 #include "msgbase/high_water_mark.h"
 
 namespace ek {
@@ -205,7 +205,7 @@ TEST_F(ActivateAreaTest, TossAndScanRunScansNewLocalMessagesFirst) {
     SCOPED_TRACE(testing::Message() << c.tag << " " << c.mode << " " << c.verbose << " " << c.mark);
     writeMark("A", c.mark);
     run.opt.runMode = c.mode;
-    run.opt.verbose = c.verbose;
+    run.log.verbose = c.verbose;
     host.clearConsole();
     ASSERT_EQ(ActivateArea(run, c.tag, -1), 0);
     EXPECT_EQ(run.hwm.value, c.mark);

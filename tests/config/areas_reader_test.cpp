@@ -3,7 +3,7 @@
 #include "config/areas_file.h"
 #include "config/areas_line.h"
 #include "config/areas_test_fixture.h"
-#include "driver/tag_crc.h"
+#include "base/tag_crc.h"
 
 namespace ek {
 namespace {
@@ -39,7 +39,7 @@ TEST_F(AreasReaderTest, ReadsAreasOriginAndDestinations) {
              "C:\\Fido\\Two TWO%1:9/5\r\n"
              "\tC:\\Fido\\Tabs TABS 1:2/8\t9\n"
              "C:\\Fido\\Last LAST");
-  run.opt.verbose = false;
+  run.log.verbose = false;
   ReadAreasFile(run);
 
   EXPECT_EQ(run.areas.originText, std::string(60, 'O'));

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "support/console_on_exit_host.h"
 #include "support/scratch_dir.h"
 
@@ -25,7 +25,7 @@ class AreasTest : public ::testing::Test {
     run.cfg.akas = {run.cfg.mainAddress};
     run.cfg.lastBadMsgs = "C:\\BAD";
     dir.makeDir("BAD");
-    OpenStatusLog(run, "C:\\Ek.Log");
+    OpenStatusLog(run.log, "C:\\Ek.Log");
   }
 
   void writeAreas(const std::string& text) { dir.writeFile("Areas.Bbs", text); }

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "config/keyword_table.h"
-#include "driver/keyword.h"
-#include "driver/run_state.h"
+#include "base/keyword.h"
+#include "run/run_state.h"
 #include "support/console_on_exit_host.h"
 #include "support/scratch_dir.h"
 

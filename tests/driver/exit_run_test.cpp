@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/report_records.h"
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "support/console_on_exit_host.h"
 #include "support/scratch_dir.h"
 
@@ -55,7 +55,7 @@ class ExitRunTest : public ::testing::Test {
     t.day = 7;
     host.setNow(t);
     run.opt.startSeconds = host.secondsSince1970() - 7;
-    ASSERT_TRUE(OpenStatusLog(run, dir.path("Ek.Log")));
+    ASSERT_TRUE(OpenStatusLog(run.log, dir.path("Ek.Log")));
   }
 
   std::string Log() const { return dir.readFile("Ek.Log"); }

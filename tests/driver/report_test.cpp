@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/exit_run.h"
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"
 
@@ -165,7 +165,7 @@ class ReportFixture : public ::testing::Test {
     }
     run.areas.file = host.open(dir.path("Areas.Bbs"), OpenMode::Read);
     ASSERT_TRUE(run.areas.file);
-    ASSERT_TRUE(OpenStatusLog(run, dir.path("Ek.Log")));
+    ASSERT_TRUE(OpenStatusLog(run.log, dir.path("Ek.Log")));
     run.cfg.echoTossLog = dir.path("Toss.Log");
   }
 

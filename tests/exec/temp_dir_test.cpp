@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"
 

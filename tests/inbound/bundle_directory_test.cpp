@@ -130,7 +130,7 @@ TEST_F(UnpackBundlesTest, BadBundlesGoAsideWithTheirLogLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     host.remove("C:\\EK.LOG");
-    ASSERT_TRUE(OpenStatusLog(run, "C:\\EK.LOG"));
+    ASSERT_TRUE(OpenStatusLog(run.log, "C:\\EK.LOG"));
     c.make();
     UnpackBundles(run);
     EXPECT_EQ(dir.listNames("IN"), std::vector<std::string>{"BAD_ARC.000"});

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "config/config.h"
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "inbound/bundle_test_support.h"
 #include "inbound/bundles.h"
 #include "support/fault_host.h"
@@ -27,7 +27,7 @@ class UnpackArchiveTest : public ::testing::Test {
     scratch.makeDir("src");
     host.changeDirectory(scratch.path("work"));
     host.setEnv("COMSPEC", std::nullopt);
-    OpenStatusLog(run, scratch.path("ek.log"));
+    OpenStatusLog(run.log, scratch.path("ek.log"));
     // Two packets with distinct bytes; the second compresses well.
     packetA = std::string("\x0a\x00\x14\x00", 4) + std::string(120, 'A') + "end of A";
     packetB = std::string(600, 'b') + "plain text that compresses";
@@ -130,7 +130,7 @@ TEST_F(UnpackArchiveTest, BundlesThatAreNotArchives) {
     SCOPED_TRACE(c.label);
     host.remove(bundle);
     host.remove(scratch.path("ek.log"));
-    OpenStatusLog(run, scratch.path("ek.log"));
+    OpenStatusLog(run.log, scratch.path("ek.log"));
     if (c.bytes) scratch.writeFile("in/0000000a.mo0", *c.bytes);
     EXPECT_EQ(UnpackArchive(run, bundle), -2);
     EXPECT_EQ(logText(), c.logged);
@@ -155,7 +155,7 @@ TEST_F(UnpackArchiveTest, NoCommandForTheType) {
   };
   for (const Case& c : cases) {
     host.remove(scratch.path("ek.log"));
-    OpenStatusLog(run, scratch.path("ek.log"));
+    OpenStatusLog(run.log, scratch.path("ek.log"));
     std::string bytes = c.head;
     bytes.resize(64, ' ');
     scratch.writeFile("in/0000000a.mo0", bytes);

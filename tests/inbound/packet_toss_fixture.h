@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "config/areas_file.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "inbound/dupe_database.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "dupes/dupe_database.h"
 #include "inbound/packet_tosser.h"
 #include "msgbase/msg_header.h"
 #include "support/fault_host.h"
@@ -60,7 +60,7 @@ class PacketTossTest : public ::testing::Test {
   void SetUp() override {
     ReadAreasFile(run);
     OpenDupeDatabase(run);
-    ASSERT_TRUE(OpenStatusLog(run, "C:\\EK.LOG"));
+    ASSERT_TRUE(OpenStatusLog(run.log, "C:\\EK.LOG"));
   }
 
   ek_test::PacketBuilder fromLink() const { return ek_test::PacketBuilder(kLink, kUs); }

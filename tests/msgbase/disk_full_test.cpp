@@ -1,6 +1,6 @@
 #include "msgbase/disk_full.h"
 
-#include "inbound/dupe_database.h"
+#include "dupes/dupe_database.h"
 #include "msgbase/high_water_mark.h"
 #include "msgbase/stored_message.h"
 #include "msgbase_fixture.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "support/fault_host.h"
 
 namespace ek {

@@ -10,8 +10,8 @@
 #include <iostream>
 #include <string>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "msgbase/msg_header.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"
@@ -33,7 +33,7 @@ class MsgBaseTest : public ::testing::Test {
     host.setNow(LocalTime{2026, 7, 4, 9, 5, 3});
     dir.makeDir("AREA");
     run.areas.current.directory = "C:\\AREA";
-    OpenStatusLog(run, "C:\\Ek.Log");
+    OpenStatusLog(run.log, "C:\\Ek.Log");
   }
 
   std::string logText() const { return dir.readFile("Ek.Log"); }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "support/fault_host.h"
 
 namespace ek {

@@ -52,7 +52,7 @@ TEST_F(StoredMessage, PrefixTextAndExtraEndInASingleNul) {
 }
 
 TEST_F(StoredMessage, QuietRunPrintsNoProgress) {
-  run.opt.verbose = false;
+  run.log.verbose = false;
   uint16_t counter = 2;
   ASSERT_TRUE(WriteStoredMessage(run, header, "x", "", "C:\\AREA", counter));
   EXPECT_EQ(host.console(), "");

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/net_address.h"
+#include "base/net_address.h"
 #include "inbound/packet_header.h"
 
 namespace ek_test {

@@ -5,31 +5,36 @@
 #include <string>
 #include <string_view>
 
+#include "base/format.h"
 #include "platform/host.h"
 
 namespace ek {
 
-struct RunState;
+// The status log of a run, and the console its "!" lines are echoed to.
+// Made once per run and passed to whatever writes log lines.
+struct Log {
+  explicit Log(Host& h) : host(h) {}
+  Log(const Log&) = delete;
+  Log& operator=(const Log&) = delete;
 
-struct LogWriter {
+  Host& host;
   std::unique_ptr<File> file;  // open for appending, or none
+  bool verbose = true;         // console progress lines shown (-q clears it)
+
   bool isOpen() const { return file != nullptr; }
 };
 
 // Opens the status log for appending; false (and no log) when it cannot be.
-bool OpenStatusLog(RunState& run, std::string_view path);
+bool OpenStatusLog(Log& log, std::string_view path);
 
 // Cuts at the first CR and LF; "!" texts are echoed to the console without
 // the "!"; the whole text and CR LF go to the log when it is open.
-void LogMessage(RunState& run, std::string_view text);
+void LogMessage(Log& log, std::string_view text);
 
 // As LogMessage, with "; <system error text>; mem=<free k>k" appended.
-void LogSystemError(RunState& run, std::string_view text);
-
-// printf-style formatting into a std::string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogSystemError(Log& log, std::string_view text);
 
 // Progress output on the console, shown only when verbose.
-void Progress(RunState& run, std::string_view text);
+void Progress(Log& log, std::string_view text);
 
 }  // namespace ek

@@ -7,10 +7,10 @@
 #include <iostream>
 #include <string>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "driver/tag_crc.h"
-#include "inbound/dupe_database.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "base/tag_crc.h"
+#include "dupes/dupe_database.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"
 
@@ -64,7 +64,7 @@ class DupeDatabaseTest : public ::testing::Test {
     run.cfg.dupeHistoryFile = "C:\\Rivazid.Dat";
     run.cfg.dupes = 3;
     run.opt.runMode = kModeToss;
-    OpenStatusLog(run, "C:\\Ek.Log");
+    OpenStatusLog(run.log, "C:\\Ek.Log");
   }
 
   std::string fileBytes() const { return dir.readFile("Rivazid.Dat"); }

@@ -1,8 +1,8 @@
-#include "inbound/dupe_file_format.h"
+#include "dupes/dupe_file_format.h"
 
 #include <algorithm>
 
-#include "driver/little_endian.h"
+#include "base/little_endian.h"
 
 namespace ek {
 

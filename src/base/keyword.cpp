@@ -1,6 +1,6 @@
-#include "driver/keyword.h"
+#include "base/keyword.h"
 
-#include "driver/text_edit.h"
+#include "base/text_edit.h"
 
 namespace ek {
 

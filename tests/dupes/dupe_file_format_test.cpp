@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "inbound/dupe_file_format.h"
+#include "dupes/dupe_file_format.h"
 
 namespace ek {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "config/area_table.h"
 #include "config/config.h"
-#include "driver/log.h"
-#include "driver/run_options.h"
-#include "driver/run_totals.h"
+#include "log/log.h"
+#include "config/run_options.h"
+#include "run/run_totals.h"
 #include "exec/runner_state.h"
-#include "inbound/dupe_database.h"
+#include "dupes/dupe_database.h"
 #include "msgbase/high_water_mark.h"
 #include "platform/host.h"
 
@@ -29,7 +29,7 @@ struct RunState {
   Config cfg;
   RunOptions opt;
   RunTotals totals;
-  LogWriter log;
+  Log log{host};
 
   std::vector<char> messageBuffer;  // 17408 bytes once allocated
   std::vector<char> exportStore;    // buffersize bytes when the run scans

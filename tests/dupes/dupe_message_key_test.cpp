@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/tag_crc.h"
-#include "inbound/message_key.h"
+#include "base/tag_crc.h"
+#include "dupes/message_key.h"
 
 namespace ek {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "inbound/message_key.h"
+#include "dupes/message_key.h"
 
 namespace ek {
 

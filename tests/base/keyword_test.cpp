@@ -1,4 +1,4 @@
-#include "driver/keyword.h"
+#include "base/keyword.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "inbound/dupe_database.h"
+#include "dupes/dupe_database.h"
 
 #include <array>
 
 #include "driver/exit_run.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "log/log.h"
+#include "run/run_state.h"
 #include "msgbase/disk_full.h"
 
 namespace ek {
@@ -56,7 +56,7 @@ void OpenDupeDatabase(RunState& run) {
 
   DupeFileHeader header = DecodeDupeHeader(bytes);
   if (header.version != kDupeFileVersion || !IsPlausibleDupeHeader(header)) {
-    LogMessage(run, "!Wrong duplicate file version.");
+    LogMessage(run.log, "!Wrong duplicate file version.");
     ExitRun(run, 2);
   }
 

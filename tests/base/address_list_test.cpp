@@ -1,4 +1,4 @@
-#include "driver/address_list.h"
+#include "base/address_list.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "inbound/dupe_file_format.h"
-#include "inbound/message_key.h"
+#include "dupes/dupe_file_format.h"
+#include "dupes/message_key.h"
 #include "platform/host.h"
 
 namespace ek {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/config.h"
-#include "driver/net_address.h"
+#include "base/net_address.h"
 #include "platform/host.h"
 
 namespace ek {

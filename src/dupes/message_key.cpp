@@ -1,8 +1,8 @@
-#include "inbound/message_key.h"
+#include "dupes/message_key.h"
 
 #include <string_view>
 
-#include "driver/tag_crc.h"
+#include "base/tag_crc.h"
 
 namespace ek {
 

@@ -1,4 +1,4 @@
-#include "driver/tag_crc.h"
+#include "base/tag_crc.h"
 
 #include <array>
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
-#include "driver/tag_crc.h"
-#include "inbound/dupe_database.h"
+#include "log/log.h"
+#include "run/run_state.h"
+#include "base/tag_crc.h"
+#include "dupes/dupe_database.h"
 #include "msgbase/disk_full.h"
 #include "msgbase/high_water_mark.h"
 
@@ -101,7 +101,7 @@ void SelectDupeArea(RunState& run, std::string_view tag) {
     db.newRecord = true;
     db.overlay = false;
   } else {
-    LogMessage(run, "Dupe file capacity exceeded. New areas overlay last record.");
+    LogMessage(run.log, "Dupe file capacity exceeded. New areas overlay last record.");
     db.slot = kDupeMaxAreas - 1;
     db.newRecord = false;
     db.overlay = true;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "inbound/dupe_database_fixture.h"
+#include "dupes/dupe_database_fixture.h"
 
 namespace ek {
 namespace {

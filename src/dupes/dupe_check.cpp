@@ -1,8 +1,8 @@
 // The duplicate test of one message against the current area's ring.
 #include <algorithm>
 
-#include "driver/run_state.h"
-#include "inbound/dupe_database.h"
+#include "run/run_state.h"
+#include "dupes/dupe_database.h"
 
 namespace ek {
 
