@@ -7,6 +7,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 jobs=$(nproc)
 failed=0
+echo "=== layering"
+tools/check_layers.sh || failed=1
 for kind in normal sanitize; do
   dir=build-test-$kind
   options=()
