@@ -30,6 +30,7 @@ struct RunOptions {
   bool netmailScanGuard = true;
 
   int64_t startSeconds = 0;
+  LocalTime startTime;   // local time at start-up
   LocalTime reportTime;  // read at start-up and again by each report record
   char savedDrive = 'C';
   bool savedBreakChecking = true;

@@ -3,11 +3,9 @@
 
 #include <string>
 
-namespace ek {
+#include "base/version.h"
 
-constexpr const char* kProgramName = "EK [lite]";
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 31;
+namespace ek {
 
 // "EK [lite]  v1.31"
 std::string MakeVersionText();

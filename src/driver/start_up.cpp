@@ -14,6 +14,7 @@ void StartUp(RunState& run) {
   host.setBreakChecking(true);
 
   run.opt.startSeconds = host.secondsSince1970();
+  run.opt.startTime = host.now();
   // A fresh record holds the zeros and the defaults that are not zero.
   run.cfg = Config{};
   run.opt.configFileName = ConfigFileFromEnvironment(host);
