@@ -1,27 +1,17 @@
-// Reading the areas file and making an area current.
+// Reading the areas file into the area table.
 #pragma once
 
 #include <string_view>
 
 namespace ek {
 
-struct RunState;
+struct AreaState;
+struct ConfigContext;
 
-// Reads run.opt.areasFileName into the area table, the origin text and the
-// destination table; the file stays open in run.areas.file. A missing file,
-// 512 or more distinct linked nodes, or no linked node at all end the run
-// through ExitRun with code 2.
-void ReadAreasFile(RunState& run);
-
-// Makes an area current, by table index, or by tag (case ignored, at most
-// 127 characters count) when index is -1. Stores the duplicate record and
-// high water mark of the area that was current, reads the area's line again,
-// loads links and LinkFlags, selects the new record and mark, finds the
-// area's next message number and, in a toss-and-scan run, first exports the
-// area's new local messages.
-// 0 when the area is now current. 1 when it is not (no such area, missing
-// directory, or a passthrough area this run passes over): the current
-// directory is then the last bad_msgs directory and the current index -1.
-int ActivateArea(RunState& run, std::string_view tag, int index);
+// Reads opt.areasFileName into the area table, the origin text and the
+// destination table; the file stays open in areas.file. False when the run
+// cannot go on (a missing file, 512 or more distinct linked nodes, or no
+// linked node at all; the reason is logged or shown): code 2.
+bool ReadAreasFile(ConfigContext& ctx, AreaState& areas);
 
 }  // namespace ek

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "config/areas_file.h"
+#include "config/area_table.h"
 #include "config/areas_line.h"
-#include "base/address_list.h"
-#include "driver/exit_run.h"
+#include "config/address_list.h"
 #include "log/log.h"
-#include "run/run_state.h"
+#include "config/config_context.h"
 #include "base/tag_crc.h"
 #include "base/text_edit.h"
 
@@ -21,24 +21,23 @@ bool Contains(const NodeList& list, const NetAddress& a) {
 
 }  // namespace
 
-void ReadAreasFile(RunState& run) {
-  AreaState& areas = run.areas;
-  const std::string& name = run.opt.areasFileName;
+bool ReadAreasFile(ConfigContext& ctx, AreaState& areas) {
+  const std::string& name = ctx.opt.areasFileName;
 
-  areas.file = run.host.open(name, OpenMode::Read);
+  areas.file = ctx.host.open(name, OpenMode::Read);
   if (!areas.file) {
-    LogMessage(run.log, "!Error: Can't find " + Format(" '%s'", name.c_str()));
-    ExitRun(run, 2);
+    LogMessage(ctx.log, "!Error: Can't find " + Format(" '%s'", name.c_str()));
+    return false;
   }
-  run.host.print(Format("Parsing EchoMail control file '%s'...\n", name.c_str()));
+  ctx.host.print(Format("Parsing EchoMail control file '%s'...\n", name.c_str()));
 
   areas.table.clear();
   areas.destinations.clear();
   try {
     areas.table.reserve(kMaxAreas);
   } catch (const std::bad_alloc&) {
-    LogMessage(run.log, "!Error: Can't seem to malloc() memory");
-    ExitRun(run, 2);
+    LogMessage(ctx.log, "!Error: Can't seem to malloc() memory");
+    return false;
   }
 
   AreasLineReader reader(*areas.file);
@@ -49,7 +48,7 @@ void ReadAreasFile(RunState& run) {
   AreaLineFields fields;
   while (reader.next(line, position)) {
     if (areas.table.size() >= kMaxAreas) {
-      LogMessage(run.log, "!Warning: Maximum areas reached");
+      LogMessage(ctx.log, "!Warning: Maximum areas reached");
       break;
     }
     // Tabs separate addresses as blanks do, as when the area is activated.
@@ -59,7 +58,7 @@ void ReadAreasFile(RunState& run) {
     entry.position = position;
     areas.table.push_back(entry);
 
-    NodeList links = ParseAddressList(run.cfg, fields.links);
+    NodeList links = ParseAddressList(ctx.cfg, fields.links);
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
       if (areas.destinations.size() > kMaxDestinations) break;
       if (!Contains(areas.destinations, *it)) {
@@ -69,16 +68,17 @@ void ReadAreasFile(RunState& run) {
   }
 
   if (areas.destinations.size() > kMaxDestinations) {
-    run.host.print("Error: Too many nodes in EchoMail control file.\n");
-    ExitRun(run, 2);
+    ctx.host.print("Error: Too many nodes in EchoMail control file.\n");
+    return false;
   }
   if (areas.destinations.empty()) {
-    run.host.print("Problems allocating memory for areas file.\n");
-    run.host.print("The program needs at least one area with at least one address.\n");
-    ExitRun(run, 2);
+    ctx.host.print("Problems allocating memory for areas file.\n");
+    ctx.host.print("The program needs at least one area with at least one address.\n");
+    return false;
   }
   areas.destinations.shrink_to_fit();
   areas.destinationMask.assign(areas.destinations.size(), 0);
+  return true;
 }
 
 }  // namespace ek

@@ -3,11 +3,11 @@
 
 namespace ek {
 
-struct RunState;
+struct ConfigContext;
 
 // Reads the file named in RunOptions, opens the status log when it is named,
-// and returns only when the end checks passed; fatal problems end the run
-// through ExitRun with code 2.
-void ReadMainConfig(RunState& run);
+// and runs the end checks. False when the run cannot go on (the reason is
+// already on the console or in the log): the caller ends it with code 2.
+bool ReadMainConfig(ConfigContext& ctx);
 
 }  // namespace ek

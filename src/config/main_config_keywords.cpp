@@ -5,9 +5,9 @@
 
 #include "config/config_arguments.h"
 #include "config/keyword_table.h"
-#include "base/address_list.h"
+#include "config/address_list.h"
 #include "log/log.h"
-#include "run/run_state.h"
+#include "config/config_context.h"
 #include "base/text_edit.h"
 
 namespace ek {
@@ -56,26 +56,26 @@ void DoNotDisturb(Config& cfg, ArgumentCursor args) {
   cfg.autoReply = true;
 }
 
-void DefinePacker(RunState& run, ArgumentCursor args) {
-  Config& cfg = run.cfg;
+void DefinePacker(ConfigContext& ctx, ArgumentCursor args) {
+  Config& cfg = ctx.cfg;
   std::string_view tag = args.word();
   std::string_view program = args.word();
   std::string_view command = args.rest();
   if (tag.empty() || program.empty()) return;
   if (cfg.packers.size() >= kMaxPackers) {
-    LogMessage(run.log, ":Warning: Maximum 'DefinePack' commands reached");
+    LogMessage(ctx.log, ":Warning: Maximum 'DefinePack' commands reached");
     return;
   }
   cfg.packers.push_back(PackerDef{std::string(tag.substr(0, kPackerTagLength)),
                                   std::string(program), std::string(command)});
 }
 
-void Pack(RunState& run, ArgumentCursor args) {
-  Config& cfg = run.cfg;
+void Pack(ConfigContext& ctx, ArgumentCursor args) {
+  Config& cfg = ctx.cfg;
   std::string_view tag = args.word();
   if (tag.empty()) return;
   if (cfg.packEntries.size() >= kMaxPackEntries) {
-    LogMessage(run.log, ":Warning: Maximum 'pack' entries reached");
+    LogMessage(ctx.log, ":Warning: Maximum 'pack' entries reached");
     return;
   }
   std::string_view key = tag.substr(0, kPackerTagLength);
@@ -87,7 +87,7 @@ void Pack(RunState& run, ArgumentCursor args) {
     }
   }
   if (packer < 0) {
-    LogMessage(run.log, Format("!Warning: Can't find the packer '%s'", std::string(tag).c_str()));
+    LogMessage(ctx.log, Format("!Warning: Can't find the packer '%s'", std::string(tag).c_str()));
     return;
   }
   NodeList nodes = ParseAddressList(cfg, args.remaining());
@@ -106,15 +106,15 @@ void Unpack(Config& cfg, int keyword, ArgumentCursor args) {
   table.push_back(UnpackCommand{ClampS16(*level), std::string(name), std::move(command)});
 }
 
-void Password(RunState& run, std::string_view text) {
-  Config& cfg = run.cfg;
+void Password(ConfigContext& ctx, std::string_view text) {
+  Config& cfg = ctx.cfg;
   ArgumentCursor args(text);
   args.word();
   std::string_view password = args.word();
   std::optional<NetAddress> address = FirstAddress(cfg, text);
   if (!address || password.empty()) return;
   if (cfg.passwords.size() >= kMaxPasswords) {
-    LogMessage(run.log, "!Warning: max passwords reached");
+    LogMessage(ctx.log, "!Warning: max passwords reached");
     return;
   }
   cfg.passwords.push_back(
@@ -129,13 +129,13 @@ void MainAddress(Config& cfg, std::string_view text) {
   cfg.akas[0] = *address;
 }
 
-void Aka(RunState& run, std::string_view text) {
-  Config& cfg = run.cfg;
+void Aka(ConfigContext& ctx, std::string_view text) {
+  Config& cfg = ctx.cfg;
   std::optional<NetAddress> address = FirstAddress(cfg, text);
   if (!address) return;
   if (cfg.akas.empty()) cfg.akas.emplace_back();  // entry 0 stays for the main address
   if (cfg.akas.size() >= kMaxAkas) {
-    LogMessage(run.log, "!Warning: too many aka's.");
+    LogMessage(ctx.log, "!Warning: too many aka's.");
     return;
   }
   cfg.akas.push_back(*address);
@@ -160,20 +160,20 @@ void Netmail(Config& cfg, ArgumentCursor args) {
   cfg.haveNetmail = true;
 }
 
-void BadMsgs(RunState& run, std::string_view text) {
-  Config& cfg = run.cfg;
+void BadMsgs(ConfigContext& ctx, std::string_view text) {
+  Config& cfg = ctx.cfg;
   std::string directory = ReadPathArgument(text);
   if (directory.empty()) return;
   if (cfg.messageDirs.size() >= kMaxMessageDirs) {
-    LogMessage(run.log, ":Warning: Maximum 'bad_msgs' directories reached");
+    LogMessage(ctx.log, ":Warning: Maximum 'bad_msgs' directories reached");
     return;
   }
   cfg.messageDirs.push_back(directory);
   cfg.lastBadMsgs = directory;
 }
 
-void Netfile(RunState& run, ArgumentCursor args) {
-  Config& cfg = run.cfg;
+void Netfile(ConfigContext& ctx, ArgumentCursor args) {
+  Config& cfg = ctx.cfg;
   uint8_t options = 0;
   if (args.optionalWord("notoss")) options = kInNoToss;
   else if (args.optionalWord("nopkt")) options = kInNoPkt;
@@ -181,19 +181,19 @@ void Netfile(RunState& run, ArgumentCursor args) {
   std::string directory = ReadPathArgument(args.remaining());
   if (directory.empty()) return;
   if (cfg.inbound.size() >= kMaxInbound) {
-    LogMessage(run.log, "!Warning: Too many 'NetFile' paths");
+    LogMessage(ctx.log, "!Warning: Too many 'NetFile' paths");
     return;
   }
   cfg.inbound.push_back(InboundDir{directory, options});
 }
 
-void Outbound(RunState& run, const MainConfigLine& line) {
-  Config& cfg = run.cfg;
+void Outbound(ConfigContext& ctx, const MainConfigLine& line) {
+  Config& cfg = ctx.cfg;
   ArgumentCursor args(line.arguments);
   std::string directory = ReadPathArgument(args.word());
   if (directory.empty()) return;
   if (cfg.outbound.size() >= kMaxOutbound) {
-    LogMessage(run.log, "!Warning: Maximum outbound areas reached");
+    LogMessage(ctx.log, "!Warning: Maximum outbound areas reached");
     return;
   }
   std::string served(args.remaining());
@@ -201,20 +201,20 @@ void Outbound(RunState& run, const MainConfigLine& line) {
   area.directory = directory;
   ArgumentCursor zone(served);
   area.zone = zone.digitFollows() ? ClampS16(*zone.number()) : cfg.primaryZone;
-  CheckAllWords(run.host, served, line.number, false);  // its messages are enough here
+  CheckAllWords(ctx.host, served, line.number, false);  // its messages are enough here
   area.nodes = ParseNodePatterns(cfg, served);
   cfg.outbound.push_back(std::move(area));
 }
 
-void StatusLog(RunState& run, std::string_view text) {
+void StatusLog(ConfigContext& ctx, std::string_view text) {
   std::string path = ReadPathArgument(text);
   if (path.empty()) return;
-  run.cfg.statusLog = path;
-  if (!OpenStatusLog(run.log, path)) run.host.print(Format("Can't open log file '%s'\n", path.c_str()));
+  ctx.cfg.statusLog = path;
+  if (!OpenStatusLog(ctx.log, path)) ctx.host.print(Format("Can't open log file '%s'\n", path.c_str()));
 }
 
-void PktForwardLine(RunState& run, ArgumentCursor args) {
-  Config& cfg = run.cfg;
+void PktForwardLine(ConfigContext& ctx, ArgumentCursor args) {
+  Config& cfg = ctx.cfg;
   PktForward entry;
   entry.msg = args.optionalWord("msg");
   std::string_view flavour = args.word();
@@ -223,57 +223,57 @@ void PktForwardLine(RunState& run, ArgumentCursor args) {
   entry.nodes = ParseAddressList(cfg, args.remaining());
   if (entry.nodes.empty()) return;
   if (cfg.pktForward.size() >= kMaxPktForward) {
-    LogMessage(run.log, "!Warning: Max PktForward reached");
+    LogMessage(ctx.log, "!Warning: Max PktForward reached");
     return;
   }
   cfg.pktForward.push_back(std::move(entry));
 }
 
-void ZoneGate(RunState& run, std::string_view text) {
-  Config& cfg = run.cfg;
+void ZoneGate(ConfigContext& ctx, std::string_view text) {
+  Config& cfg = ctx.cfg;
   NodeList list = ParseAddressList(cfg, text);
   if (list.empty()) return;
   if (cfg.zoneGates.size() >= kMaxZoneGates) {
-    LogMessage(run.log, "!Warning: max ZoneGate's reached");
+    LogMessage(ctx.log, "!Warning: max ZoneGate's reached");
     return;
   }
   cfg.zoneGates.push_back(FirstAddresses(std::move(list), kZoneGateLength));
 }
 
-void Readdress(RunState& run, ArgumentCursor args) {
-  Config& cfg = run.cfg;
+void Readdress(ConfigContext& ctx, ArgumentCursor args) {
+  Config& cfg = ctx.cfg;
   std::optional<long long> number = args.number();
   std::string_view name = args.rest();
   if (!number || name.empty()) return;
   if (cfg.readdress.size() >= kMaxReaddress) {
-    LogMessage(run.log, ":Warning: Maximum 'readdress' entries reached");
+    LogMessage(ctx.log, ":Warning: Maximum 'readdress' entries reached");
     return;
   }
   cfg.readdress.push_back(ReaddressEntry{static_cast<int>(ClampS16(*number)), std::string(name)});
 }
 
-void BufferSize(RunState& run, const MainConfigLine& line) {
+void BufferSize(ConfigContext& ctx, const MainConfigLine& line) {
   ArgumentCursor args(line.arguments);
   if (args.optionalWord("small")) {
-    run.cfg.bufferSize = kSmallBufferSize;
+    ctx.cfg.bufferSize = kSmallBufferSize;
   } else if (args.optionalWord("medium") || args.optionalWord("large")) {
     // These sizes exist only in name: they run with the small buffers.
-    run.cfg.bufferSize = kSmallBufferSize;
-    LogMessage(run.log, Format("BufferSize %s runs with the Small size of %u bytes",
+    ctx.cfg.bufferSize = kSmallBufferSize;
+    LogMessage(ctx.log, Format("BufferSize %s runs with the Small size of %u bytes",
                            std::string(ArgumentCursor(line.arguments).word()).c_str(),
                            unsigned{kSmallBufferSize}));
   } else {
-    LogSystemError(run.log, Format("!BufferSize must be Small, Medium, or Large in line %d of '%s'",
+    LogSystemError(ctx.log, Format("!BufferSize must be Small, Medium, or Large in line %d of '%s'",
                                line.number, std::string(line.fileName).c_str()));
   }
 }
 
-void KillCompressedMail(RunState& run, const MainConfigLine& line) {
+void KillCompressedMail(ConfigContext& ctx, const MainConfigLine& line) {
   std::string_view word = ArgumentCursor(line.arguments).word();
   if (EqualsNoCase(word, "before")) {
-    run.cfg.killCompressedBefore = true;
+    ctx.cfg.killCompressedBefore = true;
   } else if (!EqualsNoCase(word, "after")) {
-    run.host.print(Format("'%s' must be Before or After in --> %s\n", std::string(word).c_str(),
+    ctx.host.print(Format("'%s' must be Before or After in --> %s\n", std::string(word).c_str(),
                           std::string(line.text).c_str()));
   }
 }
@@ -293,8 +293,8 @@ void LogPaths(Config& cfg, ArgumentCursor args) {
 
 }  // namespace
 
-void ApplyMainConfigKeyword(RunState& run, int keyword, const MainConfigLine& line) {
-  Config& cfg = run.cfg;
+void ApplyMainConfigKeyword(ConfigContext& ctx, int keyword, const MainConfigLine& line) {
+  Config& cfg = ctx.cfg;
   const std::string_view text = line.arguments;
   ArgumentCursor args(text);
   switch (keyword) {
@@ -302,21 +302,21 @@ void ApplyMainConfigKeyword(RunState& run, int keyword, const MainConfigLine& li
     case kKwSysop:
       if (std::string_view name = args.rest(); !name.empty()) cfg.sysop = std::string(name);
       break;
-    case kKwDefinePacker: DefinePacker(run, args); break;
-    case kKwPack: Pack(run, args); break;
+    case kKwDefinePacker: DefinePacker(ctx, args); break;
+    case kKwPack: Pack(ctx, args); break;
     case kKwZooUnpack:
     case kKwZipUnpack:
     case kKwArcUnpack:
     case kKwLharcUnpack:
     case kKwLhaUnpack:
     case kKwArjUnpack: Unpack(cfg, keyword, args); break;
-    case kKwPassword: Password(run, text); break;
+    case kKwPassword: Password(ctx, text); break;
     case kKwPrimaryZone:
       if (auto n = args.number()) cfg.primaryZone = ClampS16(*n);
       break;
     case kKwCheckZones: cfg.checkZones = true; break;
     case kKwAddress: MainAddress(cfg, text); break;
-    case kKwAka: Aka(run, text); break;
+    case kKwAka: Aka(ctx, text); break;
     case kKwAddToSeen: AddToSeen(cfg, text); break;
     case kKwBossNode:
       if (auto a = FirstAddress(cfg, text)) cfg.bossNode = *a;
@@ -328,16 +328,16 @@ void ApplyMainConfigKeyword(RunState& run, int keyword, const MainConfigLine& li
     case kKwNetmailPrivateEchomail: cfg.netmailPrivateEchomail = true; break;
     case kKwKillForwardedFiles: cfg.killForwardedFiles = true; break;
     case kKwNetmail: Netmail(cfg, args); break;
-    case kKwBadMsgs: BadMsgs(run, text); break;
+    case kKwBadMsgs: BadMsgs(ctx, text); break;
     case kKwFlags:
       if (std::string d = ReadPathArgument(text); !d.empty()) cfg.flagsDir = d;
       break;
-    case kKwNetfile: Netfile(run, args); break;
+    case kKwNetfile: Netfile(ctx, args); break;
     case kKwAreasfile:
-      if (std::string name(args.word()); !name.empty()) run.opt.areasFileName = CapitalisePath(name);
+      if (std::string name(args.word()); !name.empty()) ctx.opt.areasFileName = CapitalisePath(name);
       break;
-    case kKwOutbound: Outbound(run, line); break;
-    case kKwStatusLog: StatusLog(run, text); break;
+    case kKwOutbound: Outbound(ctx, line); break;
+    case kKwStatusLog: StatusLog(ctx, text); break;
     case kKwOldArcmailExt:
       cfg.oldArcmailExt = true;
       cfg.arcmailDayLetters = "MO";
@@ -365,24 +365,24 @@ void ApplyMainConfigKeyword(RunState& run, int keyword, const MainConfigLine& li
     case kKwStripCrash: cfg.stripCrash = true; break;
     case kKwNetSent: cfg.netSent = true; break;
     case kKwSecure: cfg.secure = !cfg.secure; break;
-    case kKwPktForward: PktForwardLine(run, args); break;
+    case kKwPktForward: PktForwardLine(ctx, args); break;
     case kKwMaxMsgs:
       if (auto n = args.number(); n && *n > 0) cfg.maxMsgs = ClampU16(*n);
       break;
-    case kKwZonegate: ZoneGate(run, text); break;
+    case kKwZonegate: ZoneGate(ctx, text); break;
     case kKwTinySeenby:
       if (NodeList list = ParseAddressList(cfg, text); !list.empty()) {
         cfg.tinySeenBy = FirstAddresses(std::move(list), kMaxTinySeenBy);
       }
       break;
-    case kKwReaddress: Readdress(run, args); break;
+    case kKwReaddress: Readdress(ctx, args); break;
     case kKwCleanOutbound:
       cfg.cleanOutbound = true;
-      run.opt.implicitNetmailPass = false;
+      ctx.opt.implicitNetmailPass = false;
       break;
     case kKwUseFlags:
       cfg.useFlags = true;
-      run.opt.implicitNetmailPass = false;
+      ctx.opt.implicitNetmailPass = false;
       break;
     case kKwNormalizeZone: cfg.normalizeZone = true; break;
     case kKwRoutethru:
@@ -391,8 +391,8 @@ void ApplyMainConfigKeyword(RunState& run, int keyword, const MainConfigLine& li
     case kKwSwap:
       cfg.swap = args.digitFollows() ? ClampU16(*args.number()) : kDefaultSwapMethod;
       break;
-    case kKwBuffersize: BufferSize(run, line); break;
-    case kKwKillCompressedMail: KillCompressedMail(run, line); break;
+    case kKwBuffersize: BufferSize(ctx, line); break;
+    case kKwKillCompressedMail: KillCompressedMail(ctx, line); break;
     case kKwHideArea: cfg.hideArea = true; break;
     case kKwHideSeenby: cfg.hideSeenBy = true; break;
     case kKwDupeHistoryFile:

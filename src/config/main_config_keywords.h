@@ -5,7 +5,7 @@
 
 namespace ek {
 
-struct RunState;
+struct ConfigContext;
 
 struct MainConfigLine {
   int number = 0;               // line number in the file, from 1
@@ -16,6 +16,6 @@ struct MainConfigLine {
 
 // Carries out one recognised keyword of the main configuration file
 // (any of the words before hostroute).
-void ApplyMainConfigKeyword(RunState& run, int keyword, const MainConfigLine& line);
+void ApplyMainConfigKeyword(ConfigContext& ctx, int keyword, const MainConfigLine& line);
 
 }  // namespace ek

@@ -1,7 +1,8 @@
 // What a Ctrl-Break (SIGINT, SIGTERM) does once it reaches a safe point.
-#include "driver/exit_run.h"
-#include "run/run_state.h"
-#include "dupes/dupe_database.h"
+#include "driver/break_handler.h"
+
+#include "run/area_records.h"
+#include "run/run_end.h"
 
 namespace ek {
 

@@ -1,10 +1,12 @@
 #include "driver/exit_run.h"
 
+#include "driver/break_handler.h"
+#include "run/area_records.h"
+#include "run/report.h"
+
 #include "log/log.h"
 #include "run/run_state.h"
 #include "echo/packet_queue.h"
-#include "dupes/dupe_database.h"
-#include "msgbase/high_water_mark.h"
 #include "netmail/inbound_flag.h"
 
 namespace ek {
@@ -25,15 +27,10 @@ int ChooseExitCode(const RunTotals& totals, uint16_t unpackCounter, int code) {
   return 0;
 }
 
-unsigned long RunSeconds(RunState& run) {
-  int64_t seconds = run.host.secondsSince1970() - run.opt.startSeconds;
-  return seconds > 0 ? static_cast<unsigned long>(seconds) : 0;
-}
-
 void ExitRun(RunState& run, int code) {
   // A fatal end inside the closing steps below must not start them again.
-  if (run.inExitRun) EndProcess(run.host, code);
-  run.inExitRun = true;
+  if (run.closing != RunState::Closing::kNo) EndProcess(run.host, code);
+  run.closing = RunState::Closing::kExitRun;
 
   run.host.setBreakChecking(false);
   run.host.setCurrentDrive(run.opt.savedDrive);
@@ -59,7 +56,7 @@ void ExitRun(RunState& run, int code) {
 }
 
 void CheckBreak(RunState& run) {
-  if (!run.inExitRun && run.host.takeBreak()) BreakHandler(run);
+  if (run.closing == RunState::Closing::kNo && run.host.takeBreak()) BreakHandler(run);
 }
 
 }  // namespace ek

@@ -1,22 +1,21 @@
+#include "run/report.h"
+#include "run/area_records.h"
 #include "driver/run_sequence.h"
 
 #include <new>
 
-#include "config/areas_file.h"
-#include "config/main_config.h"
 #include "config/routing_config.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
 #include "driver/exit_run.h"
+#include "driver/load_files.h"
 #include "log/log.h"
 #include "run/run_state.h"
 #include "echo/packet_queue.h"
 #include "echo/scan.h"
 #include "inbound/bundles.h"
-#include "dupes/dupe_database.h"
 #include "inbound/message_folder.h"
 #include "inbound/packet_directory.h"
-#include "msgbase/high_water_mark.h"
 #include "netmail/inbound_flag.h"
 #include "netmail/outbound_clean.h"
 #include "netmail/reply_link.h"
@@ -49,7 +48,7 @@ bool Scans(const RunState& run) { return (run.opt.runMode & kModeScan) != 0; }
 // A whole command line that is one routing command: carried out at once as
 // a PACK of that command only, without areas, duplicates or BEGIN record.
 [[noreturn]] void RunRoutingCommand(RunState& run, const std::vector<std::string>& args) {
-  ReadMainConfig(run);
+  LoadMainConfig(run);
   CheckBreak(run);
   std::string line = JoinRoutingCommand(args);
   if (!ParseRouteCommand(run, line)) {
@@ -63,16 +62,16 @@ bool Scans(const RunState& run) { return (run.opt.runMode & kModeScan) != 0; }
 }
 
 void LoadRun(RunState& run) {
-  ReadMainConfig(run);
+  LoadMainConfig(run);
   CheckBreak(run);
   if (run.opt.pack) {
     ReadRoutingFile(run);
     CheckBreak(run);
   }
   if (run.opt.runMode != kModeNone || run.opt.link) {
-    ReadAreasFile(run);
+    LoadAreasFile(run);
     CheckBreak(run);
-    OpenDupeDatabase(run);
+    LoadDupeDatabase(run);
     CheckBreak(run);
   }
   if (!Allocate(run.messageBuffer, kMessageBufferSize)) {

@@ -3,11 +3,8 @@
 #include <string_view>
 
 #include "log/log.h"
-#include "run/run_state.h"
 #include "base/tag_crc.h"
 #include "dupes/dupe_database.h"
-#include "msgbase/disk_full.h"
-#include "msgbase/high_water_mark.h"
 
 namespace ek {
 
@@ -51,32 +48,21 @@ bool WriteAt(DupeDatabase& db, int64_t offset, const uint8_t* bytes, size_t coun
          db.file->write(bytes, count) == static_cast<long>(count);
 }
 
-[[noreturn]] void StopOnShortWrite(RunState& run) {
-  run.opt.runMode = kModeNone;  // so that the disk-full stop does not save again
-  DiskFullExit(run);
-}
-
-void WriteRecord(RunState& run, size_t slot) {
-  DupeDatabase& db = run.dupes;
+bool WriteRecord(DupeDatabase& db, size_t slot) {
   EncodeDupeRecord(db.record, db.buffer);
-  if (!WriteAt(db, RecordOffset(db, slot), db.buffer.data(), db.buffer.size())) {
-    StopOnShortWrite(run);
-  }
+  return WriteAt(db, RecordOffset(db, slot), db.buffer.data(), db.buffer.size());
 }
 
-void WriteHeader(RunState& run) {
-  DupeDatabase& db = run.dupes;
+bool WriteHeader(DupeDatabase& db) {
   std::array<uint8_t, kDupeHeaderSize> bytes{};
   EncodeDupeHeader(db.header, bytes);
-  if (!WriteAt(db, 0, bytes.data(), bytes.size())) StopOnShortWrite(run);
+  return WriteAt(db, 0, bytes.data(), bytes.size());
 }
 
 }  // namespace
 
-void SelectDupeArea(RunState& run, std::string_view tag) {
-  DupeDatabase& db = run.dupes;
+void SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag) {
   if (!db.file) return;
-  ReadHighWaterMark(run);
 
   db.areaKey = TagCrc16(tag);
   db.selected = true;
@@ -101,23 +87,19 @@ void SelectDupeArea(RunState& run, std::string_view tag) {
     db.newRecord = true;
     db.overlay = false;
   } else {
-    LogMessage(run.log, "Dupe file capacity exceeded. New areas overlay last record.");
+    LogMessage(log, "Dupe file capacity exceeded. New areas overlay last record.");
     db.slot = kDupeMaxAreas - 1;
     db.newRecord = false;
     db.overlay = true;
   }
   std::copy(wanted.begin(), wanted.end(), db.record.tag.begin());
-  db.record.capacity = NewRecordCapacity(db.header.recordSize, run.cfg.dupes);
+  db.record.capacity = NewRecordCapacity(db.header.recordSize, dupes);
   db.record.nextSlot = 0;
   db.record.slots.assign(db.record.capacity, DupeKey{});
 }
 
-void SaveDupeArea(RunState& run) {
-  DupeDatabase& db = run.dupes;
-  if (!db.file || !db.selected) return;
-  db.selected = false;
-  SaveHighWaterMark(run);
-  if (!db.storedSinceSelect) return;
+bool WriteDupeRecord(DupeDatabase& db) {
+  if (!db.storedSinceSelect) return true;
   db.storedSinceSelect = false;
 
   if (db.newRecord || db.overlay) {
@@ -125,13 +107,12 @@ void SaveDupeArea(RunState& run) {
     // area selected without storing a key takes no record from another.
     if (db.newRecord) ++db.header.recordCount;
     db.header.areaKeys[db.slot] = db.areaKey;
-    WriteRecord(run, db.slot);
-    WriteHeader(run);
+    if (!WriteRecord(db, db.slot) || !WriteHeader(db)) return false;
     db.newRecord = false;
     db.overlay = false;
-  } else {
-    WriteRecord(run, db.slot);
+    return true;
   }
+  return WriteRecord(db, db.slot);
 }
 
 }  // namespace ek

@@ -1,7 +1,6 @@
 // The duplicate test of one message against the current area's ring.
 #include <algorithm>
 
-#include "run/run_state.h"
 #include "dupes/dupe_database.h"
 
 namespace ek {
@@ -16,14 +15,13 @@ void CountCrcs(DupeDatabase& db) {
 
 }  // namespace
 
-DupeAnswer CheckAndAddDupe(RunState& run, const DupeKey& key) {
-  DupeDatabase& db = run.dupes;
+DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key) {
   if (!db.file) return DupeAnswer::New;
   DupeRecord& record = db.record;
   if (!db.crcCountValid) CountCrcs(db);
   // Every slot is compared, used or not; a SCAN-only run stores its own
   // messages without asking.
-  if (run.opt.runMode != kModeScan && db.crcCount[key.crc] != 0 &&
+  if (!scanOnly && db.crcCount[key.crc] != 0 &&
       std::find(record.slots.begin(), record.slots.end(), key) != record.slots.end()) {
     return DupeAnswer::Duplicate;
   }

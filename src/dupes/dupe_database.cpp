@@ -2,10 +2,8 @@
 
 #include <array>
 
-#include "driver/exit_run.h"
-#include "log/log.h"
-#include "run/run_state.h"
-#include "msgbase/disk_full.h"
+#include "base/format.h"
+
 
 namespace ek {
 
@@ -23,41 +21,40 @@ std::unique_ptr<File> OpenOrCreate(Host& host, const std::string& name) {
   return file;
 }
 
-[[noreturn]] void FailOpening(RunState& run, const std::string& name) {
-  run.host.print(Format("Error opening %s\n", name.c_str()));
-  ExitRun(run, 2);
+DupeOpenResult FailOpening(Host& host, const std::string& name) {
+  host.print(Format("Error opening %s\n", name.c_str()));
+  return DupeOpenResult::kFatal;
 }
 
 }  // namespace
 
-void OpenDupeDatabase(RunState& run) {
-  DupeDatabase& db = run.dupes;
-  const std::string& name = run.cfg.dupeHistoryFile;
-  if (NamesNullDevice(name)) return;
+DupeOpenResult OpenDupeDatabase(Host& host, Log& log, const Config& cfg, DupeDatabase& db) {
+  const std::string& name = cfg.dupeHistoryFile;
+  if (NamesNullDevice(name)) return DupeOpenResult::kOpened;
 
-  std::unique_ptr<File> file = OpenOrCreate(run.host, name);
-  if (!file) FailOpening(run, name);
+  std::unique_ptr<File> file = OpenOrCreate(host, name);
+  if (!file) return FailOpening(host, name);
 
   std::array<uint8_t, kDupeHeaderSize> bytes{};
   long got = file->read(bytes.data(), bytes.size());
   if (got != static_cast<long>(bytes.size())) {
     int64_t length = file->size();
     if (got < 0 || length < 0 || length >= static_cast<int64_t>(kDupeHeaderSize)) {
-      FailOpening(run, name);
+      return FailOpening(host, name);
     }
     DupeFileHeader fresh;
-    fresh.recordSize = DupeRecordSizeFor(run.cfg.dupes);
+    fresh.recordSize = DupeRecordSizeFor(cfg.dupes);
     EncodeDupeHeader(fresh, bytes);
     if (!file->seek(0) || !file->writeAll(std::string_view(
                               reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-      DiskFullExit(run);
+      return DupeOpenResult::kDiskFull;
     }
   }
 
   DupeFileHeader header = DecodeDupeHeader(bytes);
   if (header.version != kDupeFileVersion || !IsPlausibleDupeHeader(header)) {
-    LogMessage(run.log, "!Wrong duplicate file version.");
-    ExitRun(run, 2);
+    LogMessage(log, "!Wrong duplicate file version.");
+    return DupeOpenResult::kFatal;
   }
 
   db = DupeDatabase{};
@@ -65,14 +62,7 @@ void OpenDupeDatabase(RunState& run) {
   db.fileName = name;
   db.header = header;
   db.buffer.assign(header.recordSize, 0);
-}
-
-void CloseDupeDatabase(RunState& run) {
-  DupeDatabase& db = run.dupes;
-  if (!db.file) return;
-  SaveDupeArea(run);
-  db.file->close();
-  db.file.reset();
+  return DupeOpenResult::kOpened;
 }
 
 }  // namespace ek

@@ -15,11 +15,11 @@
 
 #include "dupes/dupe_file_format.h"
 #include "dupes/message_key.h"
+#include "log/log.h"
+#include "config/config.h"
 #include "platform/host.h"
 
 namespace ek {
-
-struct RunState;
 
 struct DupeDatabase {
   std::unique_ptr<File> file;  // none: database off
@@ -41,31 +41,35 @@ struct DupeDatabase {
 
 enum class DupeAnswer { New, Duplicate };
 
+enum class DupeOpenResult {
+  kOpened,    // open, or off as configured
+  kFatal,     // cannot be opened or wrong version: already on the console or
+              // in the log; the run ends with code 2
+  kDiskFull,  // a fresh header could not be written
+};
+
 // Opens or creates cfg.dupeHistoryFile at program start. A name beginning
 // with "NUL" (any case) leaves the database off. Cannot be opened: console
-// "Error opening <name>" and ExitRun 2. Shorter than a header: a fresh
-// header for cfg.dupes slots is written. Another version (or a header no
-// version-99 file can have): "!Wrong duplicate file version." and ExitRun 2.
-void OpenDupeDatabase(RunState& run);
+// "Error opening <name>". Shorter than a header: a fresh header for
+// cfg.dupes slots is written. Another version (or a header no version-99
+// file can have): "!Wrong duplicate file version.".
+DupeOpenResult OpenDupeDatabase(Host& host, Log& log, const Config& cfg, DupeDatabase& db);
 
-// Makes the record of the area `tag` (the current area's tag) current: reads
-// the high water mark, then finds the record by area key and tag (letter
-// case ignored), or starts a new empty record, or, with 2048 areas stored,
-// one that will overlay record 2047 ("Dupe file capacity exceeded. ...").
-void SelectDupeArea(RunState& run, std::string_view tag);
+// Makes the record of the area `tag` current: finds the record by area key
+// and tag (letter case ignored), or starts a new empty record of `dupes`
+// slots, or, with 2048 areas stored, one that will overlay record 2047
+// ("Dupe file capacity exceeded. ..."). Nothing while the database is off.
+void SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag);
 
-// Duplicate when the key is in the current record's ring (not checked in a
-// SCAN-only run); otherwise stores it in the next slot of the ring and
-// answers New. A record without room for a key stores nothing.
-DupeAnswer CheckAndAddDupe(RunState& run, const DupeKey& key);
+// Duplicate when the key is in the current record's ring (not checked when
+// `scanOnly`: a SCAN-only run stores its own messages without asking);
+// otherwise stores it in the next slot of the ring and answers New. A record
+// without room for a key stores nothing.
+DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key);
 
-// Saves the high water mark, then writes the current record back when a key
-// was stored since it was selected (a new record also grows the record count
-// and rewrites the header). A short write clears the job and ends through
-// DiskFullExit (exit code 3).
-void SaveDupeArea(RunState& run);
-
-// SaveDupeArea, then closes the file; the database is off afterwards.
-void CloseDupeDatabase(RunState& run);
+// Writes the current record back when a key was stored since it was
+// selected (a new record also grows the record count and rewrites the
+// header). False on a short write.
+bool WriteDupeRecord(DupeDatabase& db);
 
 }  // namespace ek

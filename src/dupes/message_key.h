@@ -24,7 +24,7 @@ uint16_t MessageKeyCrc(MsgHeader& header);
 
 // The key of a message whose date text has already been parsed into its
 // packed pair (ParseMessageDate first: it may rewrite the date field, which
-// the CRC reads), e.g. MakeMessageKey(header, ParseMessageDate(run, header.date)).
+// the CRC reads), e.g. MakeMessageKey(header, ParseMessageDate(run.host, header.date)).
 DupeKey MakeMessageKey(MsgHeader& header, DosStamp packedDate);
 
 }  // namespace ek

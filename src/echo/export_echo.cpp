@@ -5,7 +5,7 @@
 #include "log/log.h"
 #include "run/run_state.h"
 #include "msgbase/high_water_mark.h"
-#include "msgbase/stored_message.h"
+#include "run/store_message.h"
 
 namespace ek {
 
@@ -22,14 +22,14 @@ bool ExportEchoMessage(RunState& run, char* text, size_t, std::string_view tag,
     if (run.cfg.messageDirs.size() < 2 || run.cfg.messageDirs[1].empty()) return true;
     Progress(run.log, std::string(tag) + " -=> Bad_Msgs ");
     const std::string areaLine = "AREA:" + std::string(tag) + "\r";
-    bool stored = WriteStoredMessage(run, header, text, "", run.cfg.messageDirs[1],
+    bool stored = StoreMessage(run, header, text, "", run.cfg.messageDirs[1],
                                      run.cfg.badMsgsNextMsg, areaLine);
     Progress(run.log, "\n");
     return stored;
   }
   ++run.hwm.value;
   Progress(run.log, std::string(tag) + " -=> ");
-  bool stored = WriteStoredMessage(run, header, text, "", area.directory,
+  bool stored = StoreMessage(run, header, text, "", area.directory,
                                    run.areas.table[static_cast<size_t>(area.index)].nextMessage, "");
   Progress(run.log, "\n");
   return stored;

@@ -1,6 +1,7 @@
 #include "exec/interpreter.h"
 
-#include "run/run_state.h"
+#include "exec/runner_state.h"
+#include "platform/host.h"
 #include "exec/locate.h"
 
 namespace ek {
@@ -13,19 +14,19 @@ constexpr std::string_view kPathEnd = ";,=+\"[]|<> \t";
 
 constexpr std::string_view kHostInterpreter = "/bin/sh";
 
-bool Accept(RunState& run, std::string path, std::string options) {
-  if (LocateProgram(run, path) <= 0) return false;
-  run.runner.interpreterPath = run.host.hostPath(path);
-  run.runner.interpreterOptions = std::move(options);
+bool Accept(Host& host, CommandRunnerState& runner, std::string path, std::string options) {
+  if (LocateProgram(host, runner, path) <= 0) return false;
+  runner.interpreterPath = host.hostPath(path);
+  runner.interpreterOptions = std::move(options);
   return true;
 }
 
 }  // namespace
 
-void FindInterpreter(RunState& run) {
-  if (!run.runner.interpreterPath.empty()) return;
+void FindInterpreter(Host& host, CommandRunnerState& runner) {
+  if (!runner.interpreterPath.empty()) return;
 
-  if (std::optional<std::string> comspec = run.host.getEnv("COMSPEC")) {
+  if (std::optional<std::string> comspec = host.getEnv("COMSPEC")) {
     std::string_view text = *comspec;
     size_t start = text.find_first_not_of(' ');
     text = start == std::string_view::npos ? std::string_view() : text.substr(start);
@@ -39,9 +40,9 @@ void FindInterpreter(RunState& run) {
         options = std::string(after.substr(first, kMaxInterpreterOptions)) + " ";
       }
     }
-    if (!path.empty() && Accept(run, std::string(path), std::move(options))) return;
+    if (!path.empty() && Accept(host, runner, std::string(path), std::move(options))) return;
   }
-  Accept(run, std::string(kHostInterpreter), std::string());
+  Accept(host, runner, std::string(kHostInterpreter), std::string());
 }
 
 }  // namespace ek

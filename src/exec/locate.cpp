@@ -3,7 +3,8 @@
 #include <array>
 #include <cctype>
 
-#include "run/run_state.h"
+#include "exec/runner_state.h"
+#include "platform/host.h"
 
 namespace ek {
 
@@ -92,8 +93,7 @@ NameParts SplitName(std::string_view namePart) {
 
 }  // namespace
 
-int16_t LocateFile(RunState& run, std::string_view spec, std::string& fullPath) {
-  Host& host = run.host;
+int16_t LocateFile(Host& host, std::string_view spec, std::string& fullPath) {
   fullPath.clear();
 
   size_t start = spec.find_first_not_of(" \t");
@@ -175,15 +175,14 @@ int16_t LocateFile(RunState& run, std::string_view spec, std::string& fullPath) 
   return static_cast<int16_t>(bits);
 }
 
-int16_t LocateProgram(RunState& run, std::string& path) {
-  Host& host = run.host;
+int16_t LocateProgram(Host& host, const CommandRunnerState& runner, std::string& path) {
   if (path.find_first_not_of(" \t") == std::string::npos) {
-    if (run.runner.interpreterPath.empty()) return kLocNoInterpreter;
+    if (runner.interpreterPath.empty()) return kLocNoInterpreter;
     return kProgramEmptyName;
   }
 
   std::string full;
-  int16_t word = LocateFile(run, path, full);
+  int16_t word = LocateFile(host, path, full);
   if (word < 0) return word;
   if ((word & kLocWildcard) || !(word & kLocFileName)) return kLocWildcardName;
 
@@ -221,7 +220,7 @@ int16_t LocateProgram(RunState& run, std::string& path) {
     candidate += namePart;
 
     std::string candidateFull;
-    int16_t candidateWord = LocateFile(run, candidate, candidateFull);
+    int16_t candidateWord = LocateFile(host, candidate, candidateFull);
     if (candidateWord < 0 || !(candidateWord & kLocFileName) || (candidateWord & kLocIsDirectory)) {
       continue;
     }

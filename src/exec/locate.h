@@ -9,7 +9,8 @@
 
 namespace ek {
 
-struct RunState;
+class Host;
+struct CommandRunnerState;
 
 // Bits of a non-negative locator word. The high byte (masked to 0x7F) holds
 // the attribute byte of the found file or directory; a drive root sets 0x1000.
@@ -44,7 +45,7 @@ constexpr size_t kMaxDirectoryPart = 4095;
 // the file up. Returns the locator word, or a negative error; `fullPath`
 // gets the canonical host path (a found directory ends with "/"), or is
 // emptied on error.
-int16_t LocateFile(RunState& run, std::string_view spec, std::string& fullPath);
+int16_t LocateFile(Host& host, std::string_view spec, std::string& fullPath);
 
 // Program kinds returned by LocateProgram.
 enum : int16_t {
@@ -60,6 +61,6 @@ enum : int16_t {
 // only; a bare name is searched along PATH (not in the current directory,
 // where inbound archives are unpacked). On success `path` holds the full
 // host path, extension included.
-int16_t LocateProgram(RunState& run, std::string& path);
+int16_t LocateProgram(Host& host, const CommandRunnerState& runner, std::string& path);
 
 }  // namespace ek

@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
+#include "exec/runner_state.h"
+#include "platform/host.h"
 #include "exec/interpreter.h"
 #include "exec/locate.h"
 #include "exec/shell_quote.h"
 
 namespace ek {
 
-uint16_t RunCommand(RunState& run, std::string_view program, std::string_view tail,
+uint16_t RunCommand(Host& host, CommandRunnerState& runner, std::string_view program, std::string_view tail,
                     uint16_t /*method*/, uint16_t /*neededParagraphs*/) {
   std::string programPath(program);
-  FindInterpreter(run);
-  int16_t kind = LocateProgram(run, programPath);
+  FindInterpreter(host, runner);
+  int16_t kind = LocateProgram(host, runner, programPath);
   if (kind <= 0) return static_cast<uint16_t>(kRunNotFound | -kind);
-  const CommandRunnerState& runner = run.runner;
   if (runner.interpreterPath.empty()) return kRunNoInterpreter;
 
   std::vector<std::string> argv{runner.interpreterPath};
@@ -32,12 +32,12 @@ uint16_t RunCommand(RunState& run, std::string_view program, std::string_view ta
   argv.emplace_back("-c");
 
   std::string command;
-  if (kind != kProgramEmptyName) command = QuoteForShell(run.host.hostPath(programPath));
+  if (kind != kProgramEmptyName) command = QuoteForShell(host.hostPath(programPath));
   command += ' ';
   command += tail;
   argv.push_back(std::move(command));
 
-  ChildResult result = run.host.spawn(argv);
+  ChildResult result = host.spawn(argv);
   if (result.code < 0) return kRunNoInterpreter;  // the interpreter could not be started
   return static_cast<uint16_t>(result.code & 0xFF);
 }

@@ -9,7 +9,8 @@
 
 namespace ek {
 
-struct RunState;
+class Host;
+struct CommandRunnerState;
 
 // Locates `program` (LocateProgram), then starts the interpreter with its
 // options, "-c" and one command text: the program's host path quoted for
@@ -22,7 +23,7 @@ struct RunState;
 //
 // Returns 0-255, the exit code of the child (through the interpreter), or a
 // failure code above 255 (result_codes.h).
-uint16_t RunCommand(RunState& run, std::string_view program, std::string_view tail,
-                    uint16_t method, uint16_t neededParagraphs);
+uint16_t RunCommand(Host& host, CommandRunnerState& runner, std::string_view program,
+                    std::string_view tail, uint16_t method, uint16_t neededParagraphs);
 
 }  // namespace ek

@@ -2,18 +2,18 @@
 
 #include <optional>
 
-#include "run/run_state.h"
+#include "platform/host.h"
 #include "exec/locate.h"
 
 namespace ek {
 
-bool FindTempDirectory(RunState& run, std::string& directory) {
+bool FindTempDirectory(Host& host, std::string& directory) {
   const std::optional<std::string> candidates[] = {
-      run.host.getEnv("TMP"), run.host.getEnv("TEMP"), std::string(".\\"), std::string("\\")};
+      host.getEnv("TMP"), host.getEnv("TEMP"), std::string(".\\"), std::string("\\")};
   for (const auto& candidate : candidates) {
     if (!candidate || candidate->empty()) continue;
     std::string full;
-    int16_t word = LocateFile(run, *candidate, full);
+    int16_t word = LocateFile(host, *candidate, full);
     if (word < 0) continue;
     if ((word & kLocIsDirectory) && !(word & kLocReadOnly)) {
       directory = full;

@@ -5,11 +5,11 @@
 
 namespace ek {
 
-struct RunState;
+class Host;
 
 // Tries TMP, TEMP, ".\" and "\" in this order; the first that is an existing
 // directory (or drive root) without the read-only attribute is copied to
 // `directory` as a canonical host path ending in "/". False when none is.
-bool FindTempDirectory(RunState& run, std::string& directory);
+bool FindTempDirectory(Host& host, std::string& directory);
 
 }  // namespace ek

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/exit_run.h"
+#include "run/run_end.h"
 #include "log/log.h"
 #include "run/run_state.h"
 #include "exec/run_command.h"
@@ -63,7 +63,7 @@ int SpawnUnpacker(RunState& run, const UnpackCommand& entry, const std::string& 
 // the shell so that no name can change the command.
 int RunUnpacker(RunState& run, const UnpackCommand& entry, const std::string& archive) {
   std::string tail = ReplaceAll(entry.command, "%s", QuoteForShell(archive));
-  return RunCommand(run, entry.name, tail, run.cfg.swap, kUnpackParagraphs);
+  return RunCommand(run.host, run.runner, entry.name, tail, run.cfg.swap, kUnpackParagraphs);
 }
 
 // The unpack entry for an archive, or nullptr after logging why there is none.

@@ -1,6 +1,7 @@
+#include "run/report.h"
 #include "inbound/packet_directory.h"
 
-#include "driver/exit_run.h"
+#include "run/run_end.h"
 #include "log/log.h"
 #include "run/run_state.h"
 #include "base/text_edit.h"

@@ -3,7 +3,7 @@
 // duplicate directory, or nowhere).
 #include <cstring>
 
-#include "config/areas_file.h"
+#include "echo/activate_area.h"
 #include "log/log.h"
 #include "run/run_state.h"
 #include "echo/export_echo.h"
@@ -13,7 +13,7 @@
 #include "msgbase/message_date.h"
 #include "msgbase/origin_line.h"
 #include "msgbase/own_addresses.h"
-#include "msgbase/stored_message.h"
+#include "run/store_message.h"
 #include "outbound/netmail_packer.h"
 
 namespace ek {
@@ -54,11 +54,11 @@ void ConsoleCount(PacketToss& toss) {
 
 void Store(PacketToss& toss, const MsgHeader& header, std::string_view text,
            std::string_view directory, uint16_t& counter) {
-  if (!WriteStoredMessage(toss.run, header, text, "", directory, counter, "")) toss.storeFailed = true;
+  if (!StoreMessage(toss.run, header, text, "", directory, counter, "")) toss.storeFailed = true;
 }
 
 void StampArrival(RunState& run, MsgHeader& header) {
-  DosStamp now = CurrentStamp(run);
+  DosStamp now = CurrentStamp(run.host);
   header.dateArrivedDate = now.date;
   header.dateArrivedTime = now.time;
 }
@@ -185,7 +185,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
     RejectEchomail(toss, header, text);
     return;
   }
-  if (run.cfg.secure && !IsAreaLink(run, toss.origZone(), static_cast<int16_t>(message.fixed.origNet),
+  if (run.cfg.secure && !IsAreaLink(run.areas.current.links, toss.origZone(), static_cast<int16_t>(message.fixed.origNet),
                                     static_cast<int16_t>(message.fixed.origNode))) {
     ++run.totals.security;
     Console(run, "%s (SECURITY) -=> %s", tag.c_str(), badOrSkip);
@@ -203,7 +203,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   }
 
   AreaEntry& area = run.areas.table[static_cast<size_t>(current.index)];
-  if (CheckAndAddDupe(run, MakeMessageKey(header, written)) == DupeAnswer::Duplicate) {
+  if (CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, MakeMessageKey(header, written)) == DupeAnswer::Duplicate) {
     ++area.dupes;
     Console(run, "%s -=> Duplicate message, ", tag.c_str());
     if (run.cfg.saveDupesDir.empty()) {
@@ -236,7 +236,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
 void TossPackedMessage(PacketToss& toss, PackedMessageView& message, char* text) {
   ++toss.count;
   const PackedMsgHeader& fixed = message.fixed;
-  if (toss.notForUs || !IsOurAddress(toss.run, toss.destZone(), static_cast<int16_t>(fixed.destNet),
+  if (toss.notForUs || !IsOurAddress(toss.run.cfg, toss.destZone(), static_cast<int16_t>(fixed.destNet),
                                      static_cast<int16_t>(fixed.destNode))) {
     TossNotForUs(toss, message, text);
   } else if (StartsWith(text, "AREA:") || IsHiddenAreaLine(text)) {
@@ -259,7 +259,7 @@ DosStamp BuildStoredHeader(RunState& run, const PackedMessageView& message, MsgH
   header.origNet = fixed.origNet;
   header.destNet = fixed.destNet;
   header.attribute = fixed.attribute;
-  const DosStamp written = ParseMessageDate(run, header.date);
+  const DosStamp written = ParseMessageDate(run.host, header.date);
   if (run.cfg.opusDate) {
     header.dateWrittenDate = written.date;
     header.dateWrittenTime = written.time;

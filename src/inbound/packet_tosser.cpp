@@ -2,19 +2,20 @@
 // walks the packet in buffers of 17280 bytes. A message cut by the end of a
 // buffer is read again from its start with the next buffer; one that does
 // not fit in a buffer at all goes to the bad-message directory in pieces.
+#include "run/area_records.h"
 #include "inbound/packet_tosser.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/exit_run.h"
+#include "run/run_end.h"
 #include "log/log.h"
 #include "run/run_state.h"
 #include "dupes/dupe_database.h"
 #include "inbound/packet_forward.h"
 #include "inbound/packet_password.h"
 #include "inbound/packet_toss_state.h"
-#include "msgbase/disk_full.h"
+#include "run/run_end.h"
 #include "msgbase/message_dir.h"
 #include "msgbase/own_addresses.h"
 
@@ -199,7 +200,7 @@ PacketReader::Step PacketReader::tooBig(const PackedMessageView& message, int64_
   if (haveBad) {
     const std::string& directory = run_.cfg.messageDirs[1];
     uint16_t& counter = run_.cfg.badMsgsNextMsg;
-    if (counter == 0) counter = NextMessageNumber(run_, directory);
+    if (counter == 0) counter = NextMessageNumber(run_.host, directory);
     run_.host.print(Format("#%04u\n", static_cast<unsigned>(counter)));
     // A number already taken (by another program) is stepped over.
     std::string file;
@@ -285,7 +286,7 @@ int TossPacket(RunState& run, std::string_view directory, std::string_view name)
                                static_cast<int16_t>(h.destNode), 0};
   const NetAddress origin{toss.origZone(), static_cast<int16_t>(h.origNet),
                           static_cast<int16_t>(h.origNode), 0};
-  if (!IsOurAddress(run, destination.zone, destination.net, destination.node)) {
+  if (!IsOurAddress(run.cfg, destination.zone, destination.net, destination.node)) {
     if (ForwardPacket(run, toss.path, destination, static_cast<uint32_t>(toss.size), origin) == 0) {
       toss.file.reset();
       return kTossOk;

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "log/log.h"
-#include "run/run_state.h"
 #include "msgbase/message_date.h"
 #include "msgbase/msg_header.h"
 
@@ -15,13 +13,10 @@ constexpr std::string_view kMarkText =
     "NOECHO\r\nThis message is used by EK to store the high water mark\r\n\r";
 static_assert(kMsgHeaderSize + kMarkText.size() == kHighWaterMarkFileSize);
 
-// No area directory to keep 1.MSG in, or a toss-only run, which never scans.
-bool MarksUnused(const RunState& run) {
-  return run.areas.current.directory.empty() || run.opt.runMode == kModeToss;
-}
-
-std::string MarkFileName(const RunState& run) {
-  return run.areas.current.directory + "\\1.MSG";
+std::string MarkFileName(std::string_view directory) {
+  std::string name(directory);
+  name += "\\1.MSG";
+  return name;
 }
 
 bool ReadFully(File& file, uint8_t* buffer, size_t count) {
@@ -36,14 +31,14 @@ bool ReadFully(File& file, uint8_t* buffer, size_t count) {
 
 }  // namespace
 
-std::string BuildHighWaterMarkFile(RunState& run, uint16_t mark1, uint16_t mark2) {
-  LocalTime now = run.host.now();
+std::string BuildHighWaterMarkFile(const LocalTime& now, bool opusDate, uint16_t mark1,
+                                   uint16_t mark2) {
   MsgHeader header;
   SetField(header.from, "EK");
   SetField(header.to, "Nobody in particular");
   SetField(header.subject, "Re: Whatsa high water mark?");
   FormatDate(now, header.date);
-  if (run.cfg.opusDate) {
+  if (opusDate) {
     DosStamp stamp = PackLocalTime(now);
     header.dateWrittenDate = header.dateArrivedDate = stamp.date;
     header.dateWrittenTime = header.dateArrivedTime = stamp.time;
@@ -59,14 +54,12 @@ std::string BuildHighWaterMarkFile(RunState& run, uint16_t mark1, uint16_t mark2
   return file;
 }
 
-void ReadHighWaterMark(RunState& run) {
-  if (MarksUnused(run)) return;
-  HighWaterMark& hwm = run.hwm;
+void LoadHighWaterMark(Host& host, std::string_view directory, int selected, HighWaterMark& hwm) {
   hwm.loaded = true;
-  hwm.selected = run.opt.highWaterMarkNumber == 2 ? 2 : 1;
+  hwm.selected = selected == 2 ? 2 : 1;
   hwm.mark1 = hwm.mark2 = hwm.value = 1;
 
-  std::unique_ptr<File> file = run.host.open(MarkFileName(run), OpenMode::Read);
+  std::unique_ptr<File> file = host.open(MarkFileName(directory), OpenMode::Read);
   uint8_t bytes[kMsgHeaderSize];
   if (!file || !ReadFully(*file, bytes, sizeof bytes)) return;
   MsgHeader header;
@@ -76,9 +69,9 @@ void ReadHighWaterMark(RunState& run) {
   hwm.value = hwm.selected == 2 ? hwm.mark2 : hwm.mark1;
 }
 
-void SaveHighWaterMark(RunState& run) {
-  if (MarksUnused(run) || !run.hwm.loaded) return;
-  HighWaterMark& hwm = run.hwm;
+void StoreHighWaterMark(Host& host, Log& log, bool opusDate, std::string_view directory,
+                        HighWaterMark& hwm) {
+  if (!hwm.loaded) return;
   hwm.loaded = false;
   if (hwm.value == (hwm.selected == 2 ? hwm.mark2 : hwm.mark1)) return;
   if (hwm.selected == 2) {
@@ -86,20 +79,20 @@ void SaveHighWaterMark(RunState& run) {
   } else {
     hwm.mark1 = hwm.value;
   }
-  std::string bytes = BuildHighWaterMarkFile(run, hwm.mark1, hwm.mark2);
+  std::string bytes = BuildHighWaterMarkFile(host.now(), opusDate, hwm.mark1, hwm.mark2);
 
   // The old 1.MSG is overwritten in place rather than truncated first, so a
   // full disk cannot leave it empty (an empty one would re-export the area).
-  std::string path = MarkFileName(run);
-  std::unique_ptr<File> file = run.host.open(path, OpenMode::ReadWrite);
-  if (!file) file = run.host.open(path, OpenMode::Create);
+  std::string path = MarkFileName(directory);
+  std::unique_ptr<File> file = host.open(path, OpenMode::ReadWrite);
+  if (!file) file = host.open(path, OpenMode::Create);
   if (!file) {
-    LogSystemError(run.log, "!Unable to create 1.Msg");
+    LogSystemError(log, "!Unable to create 1.Msg");
     return;
   }
   bool stored = file->writeAll(bytes) && file->truncate(kHighWaterMarkFileSize);
   stored = file->close() && stored;
-  if (!stored) LogSystemError(run.log, "!Unable to create 1.Msg");
+  if (!stored) LogSystemError(log, "!Unable to create 1.Msg");
 }
 
 }  // namespace ek

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "log/log.h"
-#include "run/run_state.h"
 #include "base/text_edit.h"
 
 namespace ek {
@@ -123,27 +122,27 @@ DosStamp PackLocalTime(const LocalTime& t) {
                           static_cast<uint32_t>(t.minute), static_cast<uint32_t>(t.second));
 }
 
-DosStamp CurrentStamp(RunState& run) { return PackLocalTime(run.host.now()); }
+DosStamp CurrentStamp(Host& host) { return PackLocalTime(host.now()); }
 
-int MonthNumber(RunState& run, std::string_view word) {
+int MonthNumber(Host& host, std::string_view word) {
   for (int i = 0; i < 12; ++i) {
     if (EqualsNoCase(word, kMonths[i])) return i + 1;
   }
-  int month = run.host.now().month;
+  int month = host.now().month;
   return month >= 1 && month <= 12 ? month : 1;
 }
 
-void FormatCurrentDate(RunState& run, std::span<char, kDateFieldSize> field) {
-  FormatDate(run.host.now(), field);
+void FormatCurrentDate(Host& host, std::span<char, kDateFieldSize> field) {
+  FormatDate(host.now(), field);
 }
 
-DosStamp ParseMessageDate(RunState& run, std::span<char, kDateFieldSize> field) {
+DosStamp ParseMessageDate(Host& host, std::span<char, kDateFieldSize> field) {
   const char* nul = static_cast<const char*>(std::memchr(field.data(), '\0', field.size()));
   std::string_view text(field.data(), nul ? static_cast<size_t>(nul - field.data()) : field.size());
 
   ReadDate d;
   if (ReadSystemForm(text, d)) {
-    uint32_t month = static_cast<uint32_t>(MonthNumber(run, d.month));
+    uint32_t month = static_cast<uint32_t>(MonthNumber(host, d.month));
     bool misplaced = field[9] != ' ' || field[10] != ' ';
     bool marked = field[18] == '\0' && static_cast<unsigned char>(field[19]) == 0xFF;
     DosStamp stamp =
@@ -156,10 +155,10 @@ DosStamp ParseMessageDate(RunState& run, std::span<char, kDateFieldSize> field) 
     return stamp;
   }
   if (ReadWeekdayForm(text, d)) {
-    uint32_t month = static_cast<uint32_t>(MonthNumber(run, d.month));
+    uint32_t month = static_cast<uint32_t>(MonthNumber(host, d.month));
     return PackMessageStamp(FullYear(d.year), month, d.day, d.hour, d.minute, 0);
   }
-  LocalTime now = run.host.now();
+  LocalTime now = host.now();
   FormatDate(now, field);
   return PackLocalTime(now);
 }

@@ -10,14 +10,12 @@
 
 namespace ek {
 
-struct RunState;
-
 // Size of the date field of stored and packed message headers.
 constexpr size_t kDateFieldSize = 20;
 
 // Writes the current local date and time in the system's form into the field:
 // 19 characters and a NUL, e.g. "05 Jan 26  13:04:59" (year modulo 100).
-void FormatCurrentDate(RunState& run, std::span<char, kDateFieldSize> field);
+void FormatCurrentDate(Host& host, std::span<char, kDateFieldSize> field);
 
 // Reads a message date field (up to its first NUL, never beyond its 20 bytes)
 // and returns its packed date and time, the pair that also forms the date and
@@ -33,11 +31,11 @@ void FormatCurrentDate(RunState& run, std::span<char, kDateFieldSize> field);
 //    is the current date and time.
 // Two-digit years below 80 are 2000 to 2079, years 80 to 99 are 1980 to 1999;
 // larger numbers are taken plus 1900. The packing runs in 16-bit arithmetic.
-DosStamp ParseMessageDate(RunState& run, std::span<char, kDateFieldSize> field);
+DosStamp ParseMessageDate(Host& host, std::span<char, kDateFieldSize> field);
 
 // 1 to 12 for a month abbreviation "Jan".."Dec" matched as a whole word in
 // any letter case; the current calendar month for any other word.
-int MonthNumber(RunState& run, std::string_view word);
+int MonthNumber(Host& host, std::string_view word);
 
 // The three-letter abbreviation of month 1..12 ("???" outside).
 std::string_view MonthAbbreviation(int month);
@@ -55,6 +53,6 @@ void FormatDate(const LocalTime& time, std::span<char, kDateFieldSize> field);
 DosStamp PackLocalTime(const LocalTime& time);
 
 // The packed current local date and time.
-DosStamp CurrentStamp(RunState& run);
+DosStamp CurrentStamp(Host& host);
 
 }  // namespace ek

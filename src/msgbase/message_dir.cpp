@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "log/log.h"
-#include "run/run_state.h"
+#include "platform/host.h"
 #include "base/text_edit.h"
 
 namespace ek {
@@ -23,10 +23,10 @@ std::optional<uint16_t> LeadingNumber(std::string_view name) {
   return static_cast<uint16_t>(value);
 }
 
-std::vector<DirEntry> ListMessageFiles(RunState& run, std::string_view directory) {
+std::vector<DirEntry> ListMessageFiles(Host& host, std::string_view directory) {
   std::string pattern(directory);
   pattern += "\\*.MSG";
-  return run.host.list(pattern, 0);
+  return host.list(pattern, 0);
 }
 
 }  // namespace
@@ -39,16 +39,16 @@ std::string MessageFileName(std::string_view directory, uint16_t number) {
   return name;
 }
 
-uint16_t NextMessageNumber(RunState& run, std::string_view directory) {
+uint16_t NextMessageNumber(Host& host, std::string_view directory) {
   uint16_t highest = 0;
-  for (const DirEntry& entry : ListMessageFiles(run, directory)) {
+  for (const DirEntry& entry : ListMessageFiles(host, directory)) {
     std::optional<uint16_t> number = LeadingNumber(entry.name);
     if (!number) continue;
     if (entry.size == 0) {
       std::string path(directory);
       path += '\\';
       path += entry.name;
-      run.host.remove(path);
+      host.remove(path);
     } else if (*number > highest) {
       highest = *number;
     }
@@ -56,16 +56,16 @@ uint16_t NextMessageNumber(RunState& run, std::string_view directory) {
   return static_cast<uint16_t>(highest + 1);
 }
 
-std::vector<uint16_t> ListMessageNumbers(RunState& run, std::string_view directory,
+std::vector<uint16_t> ListMessageNumbers(Host& host, Log& log, std::string_view directory,
                                          size_t capacity) {
   std::vector<uint16_t> numbers;
-  for (const DirEntry& entry : ListMessageFiles(run, directory)) {
+  for (const DirEntry& entry : ListMessageFiles(host, directory)) {
     if (numbers.size() >= capacity) break;
     std::optional<uint16_t> number = LeadingNumber(entry.name);
     if (!number) continue;
     if (entry.size > kMaxListedMessageSize) {
       std::string dir(directory);
-      LogMessage(run.log, Format("!Warning: %s\\%u.Msg is too big", dir.c_str(),
+      LogMessage(log, Format("!Warning: %s\\%u.Msg is too big", dir.c_str(),
                              static_cast<unsigned>(*number)));
       continue;
     }

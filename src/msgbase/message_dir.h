@@ -10,7 +10,8 @@
 
 namespace ek {
 
-struct RunState;
+class Host;
+struct Log;
 
 // Files above this size are never listed.
 constexpr uint32_t kMaxListedMessageSize = 16384;
@@ -21,12 +22,12 @@ std::string MessageFileName(std::string_view directory, uint16_t number);
 // One more than the highest message number in the directory (1 when empty);
 // zero-length digit-named files are deleted on the way. Names whose leading
 // number is above 65535 are no message files and are passed over.
-uint16_t NextMessageNumber(RunState& run, std::string_view directory);
+uint16_t NextMessageNumber(Host& host, std::string_view directory);
 
 // The numbers of the directory's message files, at most `capacity`, in
 // listing order (not sorted). A file above 16384 bytes is left out with the
 // log line "!Warning: <dir>\<n>.Msg is too big".
-std::vector<uint16_t> ListMessageNumbers(RunState& run, std::string_view directory,
+std::vector<uint16_t> ListMessageNumbers(Host& host, Log& log, std::string_view directory,
                                          size_t capacity);
 
 }  // namespace ek

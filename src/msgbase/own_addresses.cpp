@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-#include "run/run_state.h"
 
 namespace ek {
 
@@ -17,31 +16,31 @@ std::span<const NetAddress> OwnAddresses(const Config& cfg) {
 
 }  // namespace
 
-bool IsOurAddress(const RunState& run, int16_t zone, int16_t net, int16_t node) {
-  for (const NetAddress& own : OwnAddresses(run.cfg)) {
-    if (own.net == net && own.node == node && (!run.cfg.checkZones || own.zone == zone)) {
+bool IsOurAddress(const Config& cfg, int16_t zone, int16_t net, int16_t node) {
+  for (const NetAddress& own : OwnAddresses(cfg)) {
+    if (own.net == net && own.node == node && (!cfg.checkZones || own.zone == zone)) {
       return true;
     }
   }
   return false;
 }
 
-bool IsAreaLink(const RunState& run, int16_t /*zone*/, int16_t net, int16_t node) {
-  for (const NetAddress& link : run.areas.current.links) {
+bool IsAreaLink(const NodeList& links, int16_t /*zone*/, int16_t net, int16_t node) {
+  for (const NetAddress& link : links) {
     if (link.zone == kNoAddress) break;
     if (link.net == net && link.node == node) return true;
   }
   return false;
 }
 
-NetAddress OurAddressForZone(const RunState& run, int16_t zone) {
-  std::span<const NetAddress> own = OwnAddresses(run.cfg);
-  if (run.cfg.normalizeZone) {
+NetAddress OurAddressForZone(const Config& cfg, int16_t zone) {
+  std::span<const NetAddress> own = OwnAddresses(cfg);
+  if (cfg.normalizeZone) {
     for (const NetAddress& address : own) {
       if (address.zone == zone) return address;
     }
   }
-  return run.cfg.mainAddress;
+  return cfg.mainAddress;
 }
 
 }  // namespace ek

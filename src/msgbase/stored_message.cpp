@@ -5,8 +5,7 @@
 #include <string>
 
 #include "log/log.h"
-#include "run/run_state.h"
-#include "msgbase/disk_full.h"
+#include "platform/host.h"
 #include "msgbase/message_dir.h"
 
 namespace ek {
@@ -26,18 +25,18 @@ std::string_view UpToNul(std::string_view text) {
 // Creates the file of the next free number; the counter moves past every
 // number tried. None when the file cannot be created (the host's error text
 // then tells why).
-std::unique_ptr<File> CreateNextMessageFile(RunState& run, std::string_view directory,
+std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_view directory,
                                             uint16_t& counter, std::string& name) {
   for (int tried = 1;; ++tried) {
     uint16_t number = counter;
-    Progress(run.log, Format("#%04u ", static_cast<unsigned>(number)));
+    Progress(log, Format("#%04u ", static_cast<unsigned>(number)));
     name = MessageFileName(directory, number);
     counter = static_cast<uint16_t>(number + 1);
-    if (std::unique_ptr<File> file = run.host.open(name, OpenMode::CreateNew)) return file;
-    if (!run.host.exists(name)) {
+    if (std::unique_ptr<File> file = host.open(name, OpenMode::CreateNew)) return file;
+    if (!host.exists(name)) {
       // Not a taken number: open as a plain create, which either succeeds
       // after all or fails again and leaves the true error text.
-      return run.host.open(name, OpenMode::Create);
+      return host.open(name, OpenMode::Create);
     }
     if (tried == kMaxTakenNumbers) return nullptr;
   }
@@ -45,19 +44,20 @@ std::unique_ptr<File> CreateNextMessageFile(RunState& run, std::string_view dire
 
 }  // namespace
 
-bool WriteStoredMessage(RunState& run, const MsgHeader& header, std::string_view text,
-                        std::string_view extra, std::string_view directory, uint16_t& counter,
-                        std::string_view prefix) {
-  if (counter == 0) counter = NextMessageNumber(run, directory);
+StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
+                               std::string_view text, std::string_view extra,
+                               std::string_view directory, uint16_t& counter,
+                               std::string_view prefix) {
+  if (counter == 0) counter = NextMessageNumber(host, directory);
 
   std::string name;
-  std::unique_ptr<File> file = CreateNextMessageFile(run, directory, counter, name);
+  std::unique_ptr<File> file = CreateNextMessageFile(host, log, directory, counter, name);
   if (!file) {
-    Progress(run.log, "\n");
-    LogMessage(run.log, "!Error: Can't create message");
-    LogSystemError(run.log, name);
-    run.host.print(name + "\n");
-    return false;
+    Progress(log, "\n");
+    LogMessage(log, "!Error: Can't create message");
+    LogSystemError(log, name);
+    host.print(name + "\n");
+    return StoreResult::kNotCreated;
   }
 
   // One write of the whole file: header, prefix, text, extra text, NUL.
@@ -75,8 +75,7 @@ bool WriteStoredMessage(RunState& run, const MsgHeader& header, std::string_view
 
   bool written = file->writeAll(bytes);
   bool closed = file->close();
-  if (!written || !closed) DiskFullExit(run);
-  return true;
+  return written && closed ? StoreResult::kStored : StoreResult::kWriteFailed;
 }
 
 }  // namespace ek

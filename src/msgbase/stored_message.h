@@ -8,7 +8,14 @@
 
 namespace ek {
 
-struct RunState;
+class Host;
+struct Log;
+
+enum class StoreResult {
+  kStored,      // the whole message is in its file
+  kNotCreated,  // no file could be created: logged, the message is not stored
+  kWriteFailed, // the file was created but not written whole (disk full)
+};
 
 // Creates the next message file "<directory>\<n>.Msg" holding the 190-byte
 // header, the prefix, the text, the extra text and one NUL at the very end.
@@ -21,11 +28,12 @@ struct RunState;
 // A number whose file already exists (written meanwhile by another program)
 // is never overwritten: the next free number is taken instead.
 //
-// Returns true when the message was written. A file that cannot be created
-// is logged ("!Error: Can't create message" and the file name) and the
-// message is lost (false); a short write ends the run through DiskFullExit.
-bool WriteStoredMessage(RunState& run, const MsgHeader& header, std::string_view text,
-                        std::string_view extra, std::string_view directory, uint16_t& counter,
-                        std::string_view prefix = {});
+// A file that cannot be created is logged ("!Error: Can't create message"
+// and the file name). The caller decides what a short write means for the
+// run (StoreMessage in run/ stops it as disk full).
+StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
+                               std::string_view text, std::string_view extra,
+                               std::string_view directory, uint16_t& counter,
+                               std::string_view prefix = {});
 
 }  // namespace ek

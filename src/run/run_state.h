@@ -8,6 +8,7 @@
 
 #include "config/area_table.h"
 #include "config/config.h"
+#include "config/config_context.h"
 #include "log/log.h"
 #include "config/run_options.h"
 #include "run/run_totals.h"
@@ -24,6 +25,9 @@ struct RunState {
   explicit RunState(Host& h) : host(h) {}
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
+
+  // What the configuration readers work on.
+  ConfigContext configContext() { return ConfigContext{host, log, cfg, opt}; }
 
   Host& host;
   Config cfg;
@@ -42,7 +46,10 @@ struct RunState {
   // Host paths of inbound files that could be neither deleted nor moved;
   // they are not taken again in this run.
   std::vector<std::string> stuckFiles;
-  bool inExitRun = false;   // ExitRun's closing steps cannot re-enter it
+  // Set once the run has begun to end: the closing steps are not started
+  // again and a break is no longer taken.
+  enum class Closing { kNo, kExitRun, kDiskFull };
+  Closing closing = Closing::kNo;
 };
 
 }  // namespace ek

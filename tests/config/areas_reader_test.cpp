@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/areas_file.h"
+#include "driver/load_files.h"
 #include "config/areas_line.h"
 #include "config/areas_test_fixture.h"
 #include "base/tag_crc.h"
@@ -40,7 +40,7 @@ TEST_F(AreasReaderTest, ReadsAreasOriginAndDestinations) {
              "\tC:\\Fido\\Tabs TABS 1:2/8\t9\n"
              "C:\\Fido\\Last LAST");
   run.log.verbose = false;
-  ReadAreasFile(run);
+  LoadAreasFile(run);
 
   EXPECT_EQ(run.areas.originText, std::string(60, 'O'));
   EXPECT_EQ(storedTags(), (std::vector<std::string>{"ONE", "PASS", "TWO", "TABS", "LAST"}));
@@ -59,7 +59,7 @@ TEST_F(AreasReaderTest, StopsAtTheAreaLimitWithAWarning) {
     for (size_t i = 0; i < kMaxAreas + extra; ++i) text += "C:\\A" + std::to_string(i) + " A" + std::to_string(i) + " 1:2/" + std::to_string(i % 50) + "\n";
     writeAreas(text);
     host.clearConsole();
-    ReadAreasFile(run);
+    LoadAreasFile(run);
     ASSERT_EQ(run.areas.table.size(), kMaxAreas);
     EXPECT_EQ(storedTags().back(), "A511");
     bool warned = host.console().find("Warning: Maximum areas reached\n") != std::string::npos;
@@ -75,20 +75,20 @@ std::string AreasWithNodes(int count) {
 
 TEST_F(AreasReaderTest, HoldsUpTo511Nodes) {
   writeAreas(AreasWithNodes(511));
-  ReadAreasFile(run);
+  LoadAreasFile(run);
   EXPECT_EQ(run.areas.destinations.size(), 511u);
   EXPECT_EQ(run.areas.destinationMask.size(), 511u);
 }
 
 TEST_F(AreasReaderTest, FatalProblemsEndWithCode2) {
-  EXPECT_EXIT(ReadAreasFile(run), ExitedWithCode(2), "Error: Can't find  'C:\\\\Areas\\.Bbs'");
+  EXPECT_EXIT(LoadAreasFile(run), ExitedWithCode(2), "Error: Can't find  'C:\\\\Areas\\.Bbs'");
   EXPECT_NE(logText().find("!Error: Can't find  'C:\\Areas.Bbs'\r\n"), std::string::npos);
 
   writeAreas(AreasWithNodes(512));
-  EXPECT_EXIT(ReadAreasFile(run), ExitedWithCode(2), "Error: Too many nodes in EchoMail control file\\.\n");
+  EXPECT_EXIT(LoadAreasFile(run), ExitedWithCode(2), "Error: Too many nodes in EchoMail control file\\.\n");
 
   writeAreas("Origin\n; C:\\X X 1:2/3\nC:\\A A\n#C:\\B B ; 1:2/3\n");
-  EXPECT_EXIT(ReadAreasFile(run), ExitedWithCode(2),
+  EXPECT_EXIT(LoadAreasFile(run), ExitedWithCode(2),
               "Problems allocating memory for areas file\\.\n"
               "The program needs at least one area with at least one address\\.\n");
 }

@@ -1,4 +1,4 @@
-#include "config/main_config.h"
+#include "driver/load_files.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ class MainConfigTest : public ::testing::Test {
     dir.writeFile("Ek.Cfg", body);
     auto run = std::make_unique<RunState>(host);
     run->opt.configFileName = "C:\\Ek.Cfg";
-    ReadMainConfig(*run);
+    LoadMainConfig(*run);
     return run;
   }
 
@@ -375,7 +375,7 @@ TEST_F(MainConfigTest, SecureAndNoForwardFlipWhatTheCommandLineSet) {
     run.opt.configFileName = "C:\\Ek.Cfg";
     run.cfg.secure = c.preset;
     run.cfg.noForward = c.preset;
-    ReadMainConfig(run);
+    LoadMainConfig(run);
     EXPECT_EQ(run.cfg.secure, c.expected) << c.preset << " " << c.lines;
     EXPECT_EQ(run.cfg.noForward, c.expected) << c.preset << " " << c.lines;
   }
@@ -546,7 +546,7 @@ using MainConfigDeathTest = MainConfigTest;
 TEST_F(MainConfigDeathTest, MissingFile) {
   RunState run(host);
   run.opt.configFileName = "C:\\Missing.Cfg";
-  EXPECT_EXIT(ReadMainConfig(run), ::testing::ExitedWithCode(2),
+  EXPECT_EXIT(LoadMainConfig(run), ::testing::ExitedWithCode(2),
               "^Can't find 'C:\\\\Missing.Cfg'\n");
 }
 
@@ -568,7 +568,7 @@ TEST_F(MainConfigDeathTest, BadCommandNamesLineAndFile) {
     dir.writeFile("Ek.Cfg", c.body);
     RunState run(host);
     run.opt.configFileName = "C:\\Ek.Cfg";
-    EXPECT_EXIT(ReadMainConfig(run), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(LoadMainConfig(run), ::testing::ExitedWithCode(2),
                 std::string("^Bad command in line ") + c.line + " of 'C:\\\\Ek.Cfg'\n")
         << c.body;
   }
@@ -579,7 +579,7 @@ TEST_F(MainConfigDeathTest, ReadErrorIsNotTakenForTheEndOfTheFile) {
   host.readFailsAfter = 20;
   RunState run(host);
   run.opt.configFileName = "C:\\Ek.Cfg";
-  EXPECT_EXIT(ReadMainConfig(run), ::testing::ExitedWithCode(2),
+  EXPECT_EXIT(LoadMainConfig(run), ::testing::ExitedWithCode(2),
               "^Error reading 'C:\\\\Ek.Cfg'; .*; mem=[0-9]+k\n");
 }
 
@@ -589,7 +589,7 @@ TEST_F(MainConfigDeathTest, BinaryGarbageEndsAsBadCommand) {
   dir.writeFile("Ek.Cfg", garbage);
   RunState run(host);
   run.opt.configFileName = "C:\\Ek.Cfg";
-  EXPECT_EXIT(ReadMainConfig(run), ::testing::ExitedWithCode(2), "Bad command in line [0-9]+");
+  EXPECT_EXIT(LoadMainConfig(run), ::testing::ExitedWithCode(2), "Bad command in line [0-9]+");
 }
 
 TEST_F(MainConfigDeathTest, EndChecksInOrder) {
@@ -612,7 +612,7 @@ TEST_F(MainConfigDeathTest, EndChecksInOrder) {
     dir.writeFile("Ek.Cfg", c.body);
     RunState run(host);
     run.opt.configFileName = "C:\\Ek.Cfg";
-    EXPECT_EXIT(ReadMainConfig(run), ::testing::ExitedWithCode(2), c.message) << c.body;
+    EXPECT_EXIT(LoadMainConfig(run), ::testing::ExitedWithCode(2), c.message) << c.body;
   }
 }
 

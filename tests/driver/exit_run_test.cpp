@@ -1,11 +1,13 @@
 #include "driver/exit_run.h"
 
+#include "driver/break_handler.h"
+
 #include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
 
-#include "driver/report_records.h"
+#include "run/report_records.h"
 #include "run/run_state.h"
 #include "support/console_on_exit_host.h"
 #include "support/scratch_dir.h"
@@ -93,7 +95,7 @@ TEST_F(ExitRunTest, WithoutALogTheCodeIsStillChosenAndRunTimePrinted) {
 }
 
 TEST_F(ExitRunTest, ReentryEndsAtOnceWithoutAnotherReport) {
-  run.inExitRun = true;
+  run.closing = RunState::Closing::kExitRun;
   EXPECT_EXIT(ExitRun(run, 2), ::testing::ExitedWithCode(2), "^$");
   EXPECT_EQ(Log(), "");
 }

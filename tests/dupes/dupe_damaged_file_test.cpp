@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "run/area_records.h"
 #include "dupes/dupe_database_fixture.h"
 
 namespace ek {
@@ -20,7 +21,7 @@ TEST_F(DupeDatabaseTest, HeaderNoVersion99FileCanHaveEndsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile(c.bytes);
-    EXPECT_EXIT(OpenDupeDatabase(run), ExitedWithCode(2), "Wrong duplicate file version\\.");
+    EXPECT_EXIT(LoadDupeDatabase(run), ExitedWithCode(2), "Wrong duplicate file version\\.");
     EXPECT_EQ(fileBytes(), c.bytes);
   }
 }
@@ -29,7 +30,7 @@ TEST_F(DupeDatabaseTest, FileShorterThanAHeaderStartsEmpty) {
   for (size_t length : {size_t{0}, size_t{100}, kDupeHeaderSize - 1}) {
     SCOPED_TRACE(length);
     writeFile(std::string(length, '\x55'));
-    OpenDupeDatabase(run);
+    LoadDupeDatabase(run);
     EXPECT_EQ(fileBytes(), HeaderBytes(99, kRecordSize, {}));
     EXPECT_EQ(toss("AREA", {Key(1), Key(1)}), (Answers{kNew, kDup}));
     CloseDupeDatabase(run);
@@ -39,7 +40,7 @@ TEST_F(DupeDatabaseTest, FileShorterThanAHeaderStartsEmpty) {
 TEST_F(DupeDatabaseTest, TruncatedRecordReadsAsZerosAndIsWrittenWhole) {
   const std::string record = RecordBytes(kRecordSize, "AREA", 3, 1, {Key(1)});
   writeFile(HeaderBytes(99, kRecordSize, {"AREA"}) + record.substr(0, 60));
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   EXPECT_EQ(toss("AREA", {Key(1), Key(2)}), (Answers{kDup, kNew}));
   EXPECT_EQ(fileBytes(), HeaderBytes(99, kRecordSize, {"AREA"}) +
                              RecordBytes(kRecordSize, "AREA", 3, 2, {Key(1), Key(2)}));
@@ -47,7 +48,7 @@ TEST_F(DupeDatabaseTest, TruncatedRecordReadsAsZerosAndIsWrittenWhole) {
 
 TEST_F(DupeDatabaseTest, NewRecordGoesToItsSlotWhateverFollowsTheLastRecord) {
   writeFile(HeaderBytes(99, kRecordSize, {}) + std::string(10, '\x77'));
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   toss("AREA", {Key(1)});
   EXPECT_EQ(fileBytes(), HeaderBytes(99, kRecordSize, {"AREA"}) +
                              RecordBytes(kRecordSize, "AREA", 3, 1, {Key(1)}));
@@ -56,7 +57,7 @@ TEST_F(DupeDatabaseTest, NewRecordGoesToItsSlotWhateverFollowsTheLastRecord) {
 TEST_F(DupeDatabaseTest, ClaimedCapacityBeyondTheRecordStaysInside) {
   writeFile(HeaderBytes(99, kRecordSize, {"AREA"}) +
             RecordBytes(kRecordSize, "AREA", 0xFFFF, 0xFFFF, {Key(1)}));
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   EXPECT_EQ(toss("AREA", {Key(1), Key(2), Key(3), Key(4)}), (Answers{kDup, kNew, kNew, kNew}));
   EXPECT_EQ(fileBytes(), HeaderBytes(99, kRecordSize, {"AREA"}) +
                              RecordBytes(kRecordSize, "AREA", 3, 3, {Key(2), Key(3), Key(4)}));
@@ -67,25 +68,25 @@ TEST_F(DupeDatabaseTest, RecordWithoutRoomForAKeyStoresNothing) {
     SCOPED_TRACE(recordSize);
     const std::string bytes = HeaderBytes(99, recordSize, {});
     writeFile(bytes);
-    OpenDupeDatabase(run);
+    LoadDupeDatabase(run);
     EXPECT_EQ(toss("AREA", {Key(1), Key(1)}), (Answers{kNew, kNew}));
     CloseDupeDatabase(run);
     EXPECT_EQ(fileBytes(), bytes);
   }
   run.cfg.dupes = 0;  // a file made now for no keys
   dir.writeFile("Rivazid.Dat", "");
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   EXPECT_EQ(toss("AREA", {Key(1), Key(1)}), (Answers{kNew, kNew}));
   EXPECT_EQ(fileBytes(), HeaderBytes(99, 54, {}));
 }
 
 TEST_F(DupeDatabaseTest, ShortRecordWriteIsADiskFullStop) {
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   toss("STORED", {Key(1)});
   for (const char* tag : {"STORED", "NEW"}) {
     SCOPED_TRACE(tag);
     SelectDupeArea(run, tag);
-    CheckAndAddDupe(run, Key(2));
+    CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, Key(2));
     host.shortWriteAfter(kRecordSize - 1, "Rivazid");
     EXPECT_EXIT(SaveDupeArea(run), ExitedWithCode(3), "Error writing, is the disk full\\?");
     host.clearFaults();
@@ -94,12 +95,12 @@ TEST_F(DupeDatabaseTest, ShortRecordWriteIsADiskFullStop) {
 
 TEST_F(DupeDatabaseTest, FreshHeaderThatCannotBeWrittenIsADiskFullStop) {
   host.shortWriteAfter(kDupeHeaderSize - 1, "Rivazid");
-  EXPECT_EXIT(OpenDupeDatabase(run), ExitedWithCode(3), "Error writing, is the disk full\\?");
+  EXPECT_EXIT(LoadDupeDatabase(run), ExitedWithCode(3), "Error writing, is the disk full\\?");
 }
 
 TEST_F(DupeDatabaseTest, FileThatCannotBeOpenedEndsTheRun) {
   host.failOpen("Rivazid");
-  EXPECT_EXIT(OpenDupeDatabase(run), ExitedWithCode(2), "Error opening C:\\\\Rivazid\\.Dat\n");
+  EXPECT_EXIT(LoadDupeDatabase(run), ExitedWithCode(2), "Error opening C:\\\\Rivazid\\.Dat\n");
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <iostream>
 #include <string>
 
+#include "run/area_records.h"
 #include "log/log.h"
 #include "run/run_state.h"
 #include "base/tag_crc.h"
+#include "driver/load_files.h"
 #include "dupes/dupe_database.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"
@@ -74,14 +76,14 @@ class DupeDatabaseTest : public ::testing::Test {
   // Closes the database and opens it again, as the next run would.
   void reopen() {
     CloseDupeDatabase(run);
-    OpenDupeDatabase(run);
+    LoadDupeDatabase(run);
   }
 
   // Selects the area, offers the keys, saves; the answers in order.
   std::vector<DupeAnswer> toss(const std::string& tag, const std::vector<DupeKey>& keys) {
     SelectDupeArea(run, tag);
     std::vector<DupeAnswer> answers;
-    for (const DupeKey& k : keys) answers.push_back(CheckAndAddDupe(run, k));
+    for (const DupeKey& k : keys) answers.push_back(CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, k));
     SaveDupeArea(run);
     return answers;
   }

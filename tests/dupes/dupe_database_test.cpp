@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "run/area_records.h"
 #include "dupes/dupe_database_fixture.h"
 
 namespace ek {
@@ -8,13 +9,13 @@ namespace {
 using Answers = std::vector<DupeAnswer>;
 
 TEST_F(DupeDatabaseTest, FileBytesAfterCreatingAddingSavingAndReopening) {
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   EXPECT_EQ(fileBytes(), HeaderBytes(99, kRecordSize, {}));
 
   SelectDupeArea(run, "AREA.ONE");
-  EXPECT_EQ(CheckAndAddDupe(run, Key(1)), kNew);
-  EXPECT_EQ(CheckAndAddDupe(run, Key(2)), kNew);
-  EXPECT_EQ(CheckAndAddDupe(run, Key(1)), kDup);
+  EXPECT_EQ(CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, Key(1)), kNew);
+  EXPECT_EQ(CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, Key(2)), kNew);
+  EXPECT_EQ(CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, Key(1)), kDup);
   EXPECT_EQ(fileBytes().size(), kDupeHeaderSize) << "keys are written when the area is saved";
   SaveDupeArea(run);
   EXPECT_EQ(fileBytes(), HeaderBytes(99, kRecordSize, {"AREA.ONE"}) +
@@ -28,7 +29,7 @@ TEST_F(DupeDatabaseTest, FileBytesAfterCreatingAddingSavingAndReopening) {
 
 TEST_F(DupeDatabaseTest, AreasKeepSeparateRingsAlsoUnderOneTagCrc) {
   ASSERT_EQ(TagCrc16("AREA.DAD"), TagCrc16("AREA.HAA"));
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   EXPECT_EQ(toss("AREA.DAD", {Key(1)}), (Answers{kNew}));
   EXPECT_EQ(toss("AREA.HAA", {Key(1), Key(2)}), (Answers{kNew, kNew}));
   EXPECT_EQ(toss("OTHER", {Key(1)}), (Answers{kNew}));
@@ -40,7 +41,7 @@ TEST_F(DupeDatabaseTest, AreasKeepSeparateRingsAlsoUnderOneTagCrc) {
 }
 
 TEST_F(DupeDatabaseTest, RingWrapsAfterCapacityKeys) {
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   // Exactly capacity keys between select and save are all written back.
   EXPECT_EQ(toss("AREA", {Key(1), Key(2), Key(3)}), (Answers{kNew, kNew, kNew}));
   EXPECT_EQ(fileBytes().substr(kDupeHeaderSize),
@@ -54,7 +55,7 @@ TEST_F(DupeDatabaseTest, RingWrapsAfterCapacityKeys) {
 }
 
 TEST_F(DupeDatabaseTest, KeysSharingAMessageCrcAreToldApartAcrossTheWrap) {
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   const DupeKey a{7, 1, 1}, b{7, 2, 2}, c{9, 3, 3}, d{11, 4, 4};
   EXPECT_EQ(toss("AREA", {a, b, c, d}), (Answers{kNew, kNew, kNew, kNew}));  // d pushes a out
   EXPECT_EQ(toss("AREA", {b, a}), (Answers{kDup, kNew}));                    // a pushes b out
@@ -63,7 +64,7 @@ TEST_F(DupeDatabaseTest, KeysSharingAMessageCrcAreToldApartAcrossTheWrap) {
 
 TEST_F(DupeDatabaseTest, ScanOnlyStoresEveryKeyWithoutReportingDuplicates) {
   run.opt.runMode = kModeScan;
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   EXPECT_EQ(toss("AREA", {Key(1), Key(1)}), (Answers{kNew, kNew}));
   EXPECT_EQ(fileBytes().substr(kDupeHeaderSize),
             RecordBytes(kRecordSize, "AREA", 3, 2, {Key(1), Key(1)}));
@@ -72,7 +73,7 @@ TEST_F(DupeDatabaseTest, ScanOnlyStoresEveryKeyWithoutReportingDuplicates) {
 }
 
 TEST_F(DupeDatabaseTest, ChangedDupesSettingShapesOnlyNewRecords) {
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   toss("OLD", {Key(1)});
 
   run.cfg.dupes = 10;  // the file's records stay 3 slots long
@@ -96,7 +97,7 @@ TEST_F(DupeDatabaseTest, ChangedDupesSettingShapesOnlyNewRecords) {
 
 TEST_F(DupeDatabaseTest, TagLongerThanARecordHoldsFindsItsRecordAgain) {
   const std::string tag(60, 'L');
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   toss(tag, {Key(1)});
   reopen();
   EXPECT_EQ(toss(tag, {Key(1)}), (Answers{kDup}));
@@ -105,9 +106,9 @@ TEST_F(DupeDatabaseTest, TagLongerThanARecordHoldsFindsItsRecordAgain) {
 }
 
 TEST_F(DupeDatabaseTest, KeyStoredAfterASaveIsWrittenAtTheNextSave) {
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   toss("AREA", {Key(1)});
-  EXPECT_EQ(CheckAndAddDupe(run, Key(2)), kNew);
+  EXPECT_EQ(CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, Key(2)), kNew);
   SaveDupeArea(run);
   EXPECT_EQ(fileBytes(), HeaderBytes(99, kRecordSize, {"AREA"}) +
                              RecordBytes(kRecordSize, "AREA", 3, 2, {Key(1), Key(2)}));
@@ -117,7 +118,7 @@ TEST_F(DupeDatabaseTest, NulNameSwitchesTheDatabaseOff) {
   for (const char* name : {"NUL", "nul", "Nul.Dat"}) {
     SCOPED_TRACE(name);
     run.cfg.dupeHistoryFile = name;
-    OpenDupeDatabase(run);
+    LoadDupeDatabase(run);
     EXPECT_EQ(toss("AREA", {Key(1), Key(1)}), (Answers{kNew, kNew}));
     CloseDupeDatabase(run);
     EXPECT_EQ(dir.listNames(), std::vector<std::string>{"Ek.Log"});
@@ -128,7 +129,7 @@ TEST_F(DupeDatabaseTest, SelectReadsAndSaveStoresTheHighWaterMark) {
   run.opt.runMode = kModeTossScan;
   dir.makeDir("AREA");
   run.areas.current.directory = "C:\\AREA";
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   SelectDupeArea(run, "AREA");
   EXPECT_TRUE(run.hwm.loaded);
   EXPECT_EQ(run.hwm.value, 1);

@@ -37,7 +37,7 @@ class DupeOverlayTest : public DupeDatabaseTest {
 };
 
 TEST_F(DupeOverlayTest, SelectedWithoutKeysTheNewAreaTakesNothing) {
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   EXPECT_EQ(toss("NEW.AREA", {}), Answers{});
   EXPECT_EQ(countFullMessages(), 1u);
   toss("A5", {Key(9)});  // a save that rewrites nothing of the header
@@ -47,7 +47,7 @@ TEST_F(DupeOverlayTest, SelectedWithoutKeysTheNewAreaTakesNothing) {
 }
 
 TEST_F(DupeOverlayTest, NewAreaWithKeysReplacesTheLastRecord) {
-  OpenDupeDatabase(run);
+  LoadDupeDatabase(run);
   EXPECT_EQ(toss("NEW.AREA", {Key(1)}), (Answers{kNew}));
 
   const std::string bytes = fileBytes();

@@ -42,7 +42,7 @@ TEST_F(InterpreterTest, ComspecPathAndOptions) {
   for (const Case& c : cases) {
     host.setEnv("COMSPEC", c.comspec);
     run.runner = {};
-    FindInterpreter(run);
+    FindInterpreter(run.host, run.runner);
     EXPECT_EQ(run.runner.interpreterPath, c.path) << c.comspec.value_or("(unset)");
     EXPECT_EQ(run.runner.interpreterOptions, c.options) << c.comspec.value_or("(unset)");
   }
@@ -50,9 +50,9 @@ TEST_F(InterpreterTest, ComspecPathAndOptions) {
 
 TEST_F(InterpreterTest, FoundOnce) {
   host.setEnv("COMSPEC", scratch.path("bin/mysh"));
-  FindInterpreter(run);
+  FindInterpreter(run.host, run.runner);
   host.setEnv("COMSPEC", std::nullopt);
-  FindInterpreter(run);
+  FindInterpreter(run.host, run.runner);
   EXPECT_EQ(run.runner.interpreterPath, scratch.path("bin/mysh"));
 }
 

@@ -58,14 +58,14 @@ TEST_F(LocateTest, FileWordsAndCanonicalPaths) {
   };
   for (const Case& c : cases) {
     std::string full = "stale";
-    EXPECT_EQ(LocateFile(run, c.spec, full), c.word) << c.spec;
+    EXPECT_EQ(LocateFile(run.host, c.spec, full), c.word) << c.spec;
     EXPECT_EQ(full, c.full == "-" ? std::string() : work(c.full)) << c.spec;
   }
 }
 
 TEST_F(LocateTest, RootOfAnUnmappedDriveIsTheHostRoot) {
   std::string full;
-  EXPECT_EQ(LocateFile(run, "/", full), kLocDirectory | kLocIsDirectory);
+  EXPECT_EQ(LocateFile(run.host, "/", full), kLocDirectory | kLocIsDirectory);
   EXPECT_EQ(full, "/");
 }
 
@@ -109,17 +109,17 @@ TEST_F(LocateProgramTest, ExtensionsPathAndPlaces) {
   };
   for (const Case& c : cases) {
     std::string path = c.spec;
-    EXPECT_EQ(LocateProgram(run, path), c.kind) << c.spec;
+    EXPECT_EQ(LocateProgram(run.host, run.runner, path), c.kind) << c.spec;
     EXPECT_EQ(path, c.found.empty() ? c.spec : c.found) << c.spec;
   }
 }
 
 TEST_F(LocateProgramTest, EmptyNameWithAnInterpreterAndNoPath) {
   std::string path = "tool";
-  EXPECT_EQ(LocateProgram(run, path), kProgramNotFound);  // PATH unset
+  EXPECT_EQ(LocateProgram(run.host, run.runner, path), kProgramNotFound);  // PATH unset
   run.runner.interpreterPath = "/bin/sh";
   path.clear();
-  EXPECT_EQ(LocateProgram(run, path), kProgramEmptyName);
+  EXPECT_EQ(LocateProgram(run.host, run.runner, path), kProgramEmptyName);
 }
 
 }  // namespace

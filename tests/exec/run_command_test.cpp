@@ -29,7 +29,7 @@ class RunCommandTest : public ::testing::Test {
 
 TEST_F(RunCommandTest, RunsTheProgramThroughTheShellInTheCurrentDirectory) {
   for (uint16_t method : {uint16_t{0}, uint16_t{0x207}}) {
-    EXPECT_EQ(RunCommand(run, "report", "one 'two words' $((1+1))", method, 0xFFFF), 3);
+    EXPECT_EQ(RunCommand(run.host, run.runner, "report", "one 'two words' $((1+1))", method, 0xFFFF), 3);
     EXPECT_EQ(scratch.readFile("work/args.out"), "one|two words|2|");
   }
   ASSERT_FALSE(host.spawned().empty());
@@ -40,13 +40,13 @@ TEST_F(RunCommandTest, RunsTheProgramThroughTheShellInTheCurrentDirectory) {
 
 TEST_F(RunCommandTest, InterpreterOptionsGoBeforeDashC) {
   host.setEnv("COMSPEC", "/bin/sh -e");
-  EXPECT_EQ(RunCommand(run, "", "false; exit 4", 0x207, 0xFFFF), 1);  // -e stops at false
+  EXPECT_EQ(RunCommand(run.host, run.runner, "", "false; exit 4", 0x207, 0xFFFF), 1);  // -e stops at false
   EXPECT_EQ(host.spawned().back(),
             (std::vector<std::string>{"/bin/sh", "-e", "-c", " false; exit 4"}));
 }
 
 TEST_F(RunCommandTest, EmptyProgramRunsTheTailAlone) {
-  EXPECT_EQ(RunCommand(run, "", "exit 5", 0x207, 0xFFFF), 5);
+  EXPECT_EQ(RunCommand(run.host, run.runner, "", "exit 5", 0x207, 0xFFFF), 5);
 }
 
 TEST_F(RunCommandTest, FailureCodes) {
@@ -66,14 +66,14 @@ TEST_F(RunCommandTest, FailureCodes) {
   };
   host.mapDrive('E', scratch.path("nowhere"));
   for (const Case& c : cases) {
-    EXPECT_EQ(RunCommand(run, c.program, "", 0x207, 0xFFFF), c.result) << c.program;
+    EXPECT_EQ(RunCommand(run.host, run.runner, c.program, "", 0x207, 0xFFFF), c.result) << c.program;
   }
   EXPECT_TRUE(host.spawned().empty());
 }
 
 TEST_F(RunCommandTest, InterpreterThatCannotStart) {
   host.onSpawn([](const std::vector<std::string>&) { return ChildResult{-1, ENOENT}; });
-  EXPECT_EQ(RunCommand(run, "report", "", 0x207, 0xFFFF), kRunNoInterpreter);
+  EXPECT_EQ(RunCommand(run.host, run.runner, "report", "", 0x207, 0xFFFF), kRunNoInterpreter);
 }
 
 TEST_F(RunCommandTest, QuotedTextReachesTheProgramAsOneWord) {
@@ -82,7 +82,7 @@ TEST_F(RunCommandTest, QuotedTextReachesTheProgramAsOneWord) {
       "\"dq\"", "back\\slash", "new\nline", "*", "",
   };
   for (const std::string& text : texts) {
-    EXPECT_EQ(RunCommand(run, "report", QuoteForShell(text), 0x207, 0xFFFF), 3) << text;
+    EXPECT_EQ(RunCommand(run.host, run.runner, "report", QuoteForShell(text), 0x207, 0xFFFF), 3) << text;
     EXPECT_EQ(scratch.readFile("work/args.out"), text + "|") << text;
   }
   EXPECT_FALSE(scratch.exists("work/pwned"));

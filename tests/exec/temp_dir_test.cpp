@@ -37,7 +37,7 @@ TEST(FindTempDirectoryTest, FirstUsableOfTmpTempAndCurrent) {
     host.setEnv("TMP", c.tmp);
     host.setEnv("TEMP", c.temp);
     std::string directory;
-    EXPECT_TRUE(FindTempDirectory(run, directory));
+    EXPECT_TRUE(FindTempDirectory(run.host, directory));
     EXPECT_EQ(directory, c.expected) << c.tmp.value_or("(unset)");
   }
   ::chmod(scratch.path("locked").c_str(), 0755);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/areas_file.h"
+#include "driver/load_files.h"
 #include "log/log.h"
 #include "run/run_state.h"
 #include "dupes/dupe_database.h"
@@ -58,8 +58,8 @@ class PacketTossTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ReadAreasFile(run);
-    OpenDupeDatabase(run);
+    LoadAreasFile(run);
+    LoadDupeDatabase(run);
     ASSERT_TRUE(OpenStatusLog(run.log, "C:\\EK.LOG"));
   }
 

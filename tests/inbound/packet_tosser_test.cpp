@@ -1,3 +1,4 @@
+#include "run/area_records.h"
 #include "inbound/packet_tosser.h"
 
 #include <gtest/gtest.h>

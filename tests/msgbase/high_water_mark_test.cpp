@@ -1,3 +1,4 @@
+#include "run/area_records.h"
 #include "msgbase/high_water_mark.h"
 
 #include "msgbase_fixture.h"

@@ -82,7 +82,7 @@ TEST_F(MessageDate, ParsesRewritesAndPacks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Field field = MakeField(c.field);
-    DosStamp stamp = ParseMessageDate(run, field);
+    DosStamp stamp = ParseMessageDate(run.host, field);
     EXPECT_EQ(field, MakeField(c.after));
     EXPECT_EQ(stamp.date, c.date);
     EXPECT_EQ(stamp.time, c.time);
@@ -95,17 +95,17 @@ TEST_F(MessageDate, RewrittenFieldAlwaysEndsWithNulInsideItsBytes) {
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
     Field field = MakeField(input);
-    ParseMessageDate(run, field);
+    ParseMessageDate(run.host, field);
     EXPECT_EQ(FieldText(field).size(), 19u);
     EXPECT_EQ(field[19], '\0');
     // The rewritten text is in the system's form and stays as it is.
     Field again = field;
-    DosStamp first = ParseMessageDate(run, again);
+    DosStamp first = ParseMessageDate(run.host, again);
     EXPECT_EQ(again, field);
-    EXPECT_EQ(ParseMessageDate(run, again).date, first.date);
+    EXPECT_EQ(ParseMessageDate(run.host, again).date, first.date);
   }
   Field shortWord = MakeField("1 J 1 1:1:1");
-  ParseMessageDate(run, shortWord);
+  ParseMessageDate(run.host, shortWord);
   EXPECT_EQ(FieldText(shortWord), "01   J 01  01:01:01");
 }
 
@@ -113,11 +113,11 @@ TEST_F(MessageDate, SameDateInEitherFormGivesTheSamePair) {
   const char* forms[] = {"05 Jan 93  12:34:00", "5 jan 93 12:34:00", "Tue 05 Jan 93 12:34",
                          "Tue 5  JAN 93 12:34", "05 Jan 93 12:34:01"};
   Field reference = MakeField(forms[0]);
-  DosStamp want = ParseMessageDate(run, reference);
+  DosStamp want = ParseMessageDate(run.host, reference);
   for (const char* form : forms) {
     SCOPED_TRACE(form);
     Field field = MakeField(form);
-    DosStamp got = ParseMessageDate(run, field);
+    DosStamp got = ParseMessageDate(run.host, field);
     EXPECT_EQ(got.date, want.date);
     EXPECT_EQ(got.time, want.time);  // seconds 0 and 1 pack alike
   }
@@ -135,21 +135,21 @@ TEST_F(MessageDate, MonthNumberMatchesWholeAbbreviationsInAnyCase) {
                         {"Ja", 7}, {"Janu", 7}, {"", 7}, {"Sept", 7}, {"J\xE4n", 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    EXPECT_EQ(MonthNumber(run, c.word), c.month);
+    EXPECT_EQ(MonthNumber(run.host, c.word), c.month);
   }
 }
 
 TEST_F(MessageDate, FormatCurrentDatePrintsTwoDigitYearAndTwoBlanks) {
   Field field;
   field.fill('x');
-  FormatCurrentDate(run, field);
+  FormatCurrentDate(run.host, field);
   EXPECT_EQ(field, MakeField(kNowText));
 
   host.setNow(LocalTime{2005, 12, 31, 23, 59, 58});
-  FormatCurrentDate(run, field);
+  FormatCurrentDate(run.host, field);
   EXPECT_EQ(field, MakeField("31 Dec 05  23:59:58"));
-  EXPECT_EQ(CurrentStamp(run).date, 0x339F);
-  EXPECT_EQ(CurrentStamp(run).time, 0xBF7D);
+  EXPECT_EQ(CurrentStamp(run.host).date, 0x339F);
+  EXPECT_EQ(CurrentStamp(run.host).time, 0xBF7D);
 }
 
 TEST(PackMessageStamp, PacksIn16BitArithmetic) {

@@ -34,20 +34,20 @@ TEST_F(OwnAddresses, IsOurAddressComparesZonesOnlyUnderCheckZones) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.zone << ":" << c.net << "/" << c.node);
     run.cfg.checkZones = false;
-    EXPECT_EQ(IsOurAddress(run, c.zone, c.net, c.node), c.plain);
+    EXPECT_EQ(IsOurAddress(run.cfg, c.zone, c.net, c.node), c.plain);
     run.cfg.checkZones = true;
-    EXPECT_EQ(IsOurAddress(run, c.zone, c.net, c.node), c.checkZones);
+    EXPECT_EQ(IsOurAddress(run.cfg, c.zone, c.net, c.node), c.checkZones);
   }
 }
 
 TEST_F(OwnAddresses, IsAreaLinkWalksToTheEndMarkAndIgnoresZones) {
   run.areas.current.links = {{1, 10, 1, 0}, {2, 20, 2, 0}, {kNoAddress, 0, 0, 0}, {1, 30, 3, 0}};
-  EXPECT_TRUE(IsAreaLink(run, 1, 10, 1));
-  EXPECT_TRUE(IsAreaLink(run, 5, 20, 2));
-  EXPECT_FALSE(IsAreaLink(run, 1, 10, 2));
-  EXPECT_FALSE(IsAreaLink(run, 1, 30, 3));  // after the end mark
+  EXPECT_TRUE(IsAreaLink(run.areas.current.links, 1, 10, 1));
+  EXPECT_TRUE(IsAreaLink(run.areas.current.links, 5, 20, 2));
+  EXPECT_FALSE(IsAreaLink(run.areas.current.links, 1, 10, 2));
+  EXPECT_FALSE(IsAreaLink(run.areas.current.links, 1, 30, 3));  // after the end mark
   run.areas.current.links.clear();
-  EXPECT_FALSE(IsAreaLink(run, 1, 10, 1));
+  EXPECT_FALSE(IsAreaLink(run.areas.current.links, 1, 10, 1));
 }
 
 TEST_F(OwnAddresses, OurAddressForZoneUnderNormalizeZone) {
@@ -64,9 +64,9 @@ TEST_F(OwnAddresses, OurAddressForZoneUnderNormalizeZone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
     run.cfg.normalizeZone = false;
-    EXPECT_EQ(OurAddressForZone(run, c.zone), c.plain);
+    EXPECT_EQ(OurAddressForZone(run.cfg, c.zone), c.plain);
     run.cfg.normalizeZone = true;
-    EXPECT_EQ(OurAddressForZone(run, c.zone), c.normalized);
+    EXPECT_EQ(OurAddressForZone(run.cfg, c.zone), c.normalized);
   }
 }
 

@@ -21,7 +21,7 @@ class StoredMessage : public MsgBaseTest {
 TEST_F(StoredMessage, WritesHeaderTextAndOneNulAsTheNextNumber) {
   dir.writeFile("AREA/5.MSG", "old");
   uint16_t counter = 0;
-  EXPECT_TRUE(WriteStoredMessage(run, header, "Hello\r", "", "C:\\AREA", counter));
+  EXPECT_EQ(WriteStoredMessage(run.host, run.log, header, "Hello\r", "", "C:\\AREA", counter), StoreResult::kStored);
   EXPECT_EQ(counter, 7);
   EXPECT_EQ(dir.readFile("AREA/6.Msg"), HeaderBytes(header) + "Hello\r" + '\0');
   EXPECT_EQ(host.console(), "#0006 ");
@@ -44,7 +44,7 @@ TEST_F(StoredMessage, PrefixTextAndExtraEndInASingleNul) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     uint16_t number = counter;
-    ASSERT_TRUE(WriteStoredMessage(run, header, c.text, c.extra, "C:\\AREA", counter, c.prefix));
+    ASSERT_EQ(WriteStoredMessage(run.host, run.log, header, c.text, c.extra, "C:\\AREA", counter, c.prefix), StoreResult::kStored);
     std::string file = dir.readFile("AREA/" + std::to_string(number) + ".Msg");
     EXPECT_EQ(file, HeaderBytes(header) + c.body + '\0');
     EXPECT_EQ(std::count(file.begin() + kMsgHeaderSize, file.end(), '\0'), 1);
@@ -54,13 +54,13 @@ TEST_F(StoredMessage, PrefixTextAndExtraEndInASingleNul) {
 TEST_F(StoredMessage, QuietRunPrintsNoProgress) {
   run.log.verbose = false;
   uint16_t counter = 2;
-  ASSERT_TRUE(WriteStoredMessage(run, header, "x", "", "C:\\AREA", counter));
+  ASSERT_EQ(WriteStoredMessage(run.host, run.log, header, "x", "", "C:\\AREA", counter), StoreResult::kStored);
   EXPECT_EQ(host.console(), "");
 }
 
 TEST_F(StoredMessage, NumbersAbove32767AreNamedUnsigned) {
   uint16_t counter = 40000;
-  ASSERT_TRUE(WriteStoredMessage(run, header, "x", "", "C:\\AREA", counter));
+  ASSERT_EQ(WriteStoredMessage(run.host, run.log, header, "x", "", "C:\\AREA", counter), StoreResult::kStored);
   EXPECT_TRUE(dir.exists("AREA/40000.Msg"));
   EXPECT_EQ(host.console(), "#40000 ");
   EXPECT_EQ(counter, 40001);
@@ -72,7 +72,7 @@ TEST_F(StoredMessage, NeverOverwritesAMessageWrittenMeanwhile) {
   dir.writeFile("AREA/3.MSG", "theirs 3");
   dir.writeFile("AREA/4.msg", "theirs 4");
   uint16_t counter = 3;
-  ASSERT_TRUE(WriteStoredMessage(run, header, "mine", "", "C:\\AREA", counter));
+  ASSERT_EQ(WriteStoredMessage(run.host, run.log, header, "mine", "", "C:\\AREA", counter), StoreResult::kStored);
   EXPECT_EQ(dir.readFile("AREA/3.MSG"), "theirs 3");
   EXPECT_EQ(dir.readFile("AREA/4.msg"), "theirs 4");
   EXPECT_EQ(dir.readFile("AREA/5.Msg"), HeaderBytes(header) + "mine" + '\0');
@@ -80,7 +80,7 @@ TEST_F(StoredMessage, NeverOverwritesAMessageWrittenMeanwhile) {
   // The high-water-mark message is a taken number too.
   dir.writeFile("AREA/1.MSG", "hwm");
   counter = 1;
-  ASSERT_TRUE(WriteStoredMessage(run, header, "next", "", "C:\\AREA", counter));
+  ASSERT_EQ(WriteStoredMessage(run.host, run.log, header, "next", "", "C:\\AREA", counter), StoreResult::kStored);
   EXPECT_EQ(dir.readFile("AREA/1.MSG"), "hwm");
   EXPECT_TRUE(dir.exists("AREA/2.Msg"));
 }
@@ -104,7 +104,7 @@ TEST_F(StoredMessage, CreateFailureIsLoggedAndTheCounterMovesOn) {
     if (c.denied) host.failCreate("/AREA/");
     host.setAvailableMemory(640 * 1024);
     uint16_t counter = 7;
-    EXPECT_FALSE(WriteStoredMessage(run, header, "lost", "", c.directory, counter));
+    EXPECT_EQ(WriteStoredMessage(run.host, run.log, header, "lost", "", c.directory, counter), StoreResult::kNotCreated);
     EXPECT_EQ(counter, 8);
     std::string name = std::string(c.directory) + "\\7.Msg";
     EXPECT_EQ(logText(), "!Error: Can't create message\r\n" + name + "; " + c.error +
@@ -114,22 +114,19 @@ TEST_F(StoredMessage, CreateFailureIsLoggedAndTheCounterMovesOn) {
   EXPECT_FALSE(dir.exists("AREA/7.Msg"));
 }
 
-TEST_F(StoredMessage, ShortWriteEndsWithDiskFullExitCode3) {
+TEST_F(StoredMessage, ShortWriteIsReportedAsWriteFailed) {
   // Budgets cut the header, the text and the final NUL.
   for (uint64_t budget : {0, 100, 195, 198}) {
     SCOPED_TRACE(budget);
-    EXPECT_EXIT(
-        {
-          host.shortWriteAfter(budget, "/AREA/");
-          uint16_t counter = 2;
-          WriteStoredMessage(run, header, "Body", "Tail", "C:\\AREA", counter);
-        },
-        ::testing::ExitedWithCode(3), "\nError writing, is the disk full\\?\n");
+    host.shortWriteAfter(budget, "/AREA/");
+    uint16_t counter = 2;
+    EXPECT_EQ(WriteStoredMessage(run.host, run.log, header, "Body", "Tail", "C:\\AREA", counter),
+              StoreResult::kWriteFailed);
   }
   // One byte more and it is written.
   host.shortWriteAfter(199, "/AREA/");
   uint16_t counter = 2;
-  EXPECT_TRUE(WriteStoredMessage(run, header, "Body", "Tail", "C:\\AREA", counter));
+  EXPECT_EQ(WriteStoredMessage(run.host, run.log, header, "Body", "Tail", "C:\\AREA", counter), StoreResult::kStored);
 }
 
 }  // namespace

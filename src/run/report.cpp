@@ -1,9 +1,8 @@
 // The run report in the status log: BEGIN record, area reports, END record.
 #include <memory>
 
-#include "driver/exit_run.h"
-#include "driver/report_records.h"
-#include "run/run_state.h"
+#include "run/report.h"
+#include "run/report_records.h"
 
 namespace ek {
 
@@ -81,6 +80,11 @@ void ReportEnd(RunState& run) {
   run.log.file->writeAll(EndRecord(run.totals, run.opt.reportTime, RunSeconds(run), run.totals.exitCode));
   run.log.file->close();
   run.log.file.reset();
+}
+
+unsigned long RunSeconds(RunState& run) {
+  int64_t seconds = run.host.secondsSince1970() - run.opt.startSeconds;
+  return seconds > 0 ? static_cast<unsigned long>(seconds) : 0;
 }
 
 }  // namespace ek

@@ -2,7 +2,8 @@
 
 #include <map>
 
-#include "config/areas_file.h"
+#include "driver/load_files.h"
+#include "echo/activate_area.h"
 #include "config/areas_test_fixture.h"
 #include "base/tag_crc.h"
 #include "msgbase/high_water_mark.h"
@@ -16,12 +17,12 @@ class ActivateAreaTest : public AreasTest {
 
   void readAreas(const std::string& text) {
     writeAreas(text);
-    ReadAreasFile(run);
+    LoadAreasFile(run);
     host.clearConsole();
   }
   void writeMessage(const std::string& rel) { dir.writeFile(rel, std::string(200, 'm')); }
   void writeMark(const std::string& directory, uint16_t mark) {
-    dir.writeFile(directory + "/1.MSG", BuildHighWaterMarkFile(run, mark, 0));
+    dir.writeFile(directory + "/1.MSG", BuildHighWaterMarkFile(run.host.now(), run.cfg.opusDate, mark, 0));
   }
   bool logged(const std::string& text) const { return logText().find(text) != std::string::npos; }
 };
@@ -155,7 +156,7 @@ TEST_F(ActivateAreaTest, NextMessageNumberOncePerRunUnlessConferenceMerge) {
     node.writeFile("A/12.MSG", std::string(200, 'm'));
     node.writeFile("Areas.Bbs", "Origin\nC:\\A A 1:2/3\nC:\\EMPTY EMPTY 1:2/4\n");
     run.cfg.conferenceMerge = merge;
-    ReadAreasFile(run);
+    LoadAreasFile(run);
 
     ASSERT_EQ(ActivateArea(run, "A", -1), 0);
     EXPECT_EQ(run.areas.table[0].nextMessage, 13);

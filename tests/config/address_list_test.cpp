@@ -1,4 +1,4 @@
-#include "base/address_list.h"
+#include "config/address_list.h"
 
 #include <gtest/gtest.h>
 

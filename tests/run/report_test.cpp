@@ -1,8 +1,9 @@
-#include "driver/report_records.h"
+#include "run/report.h"
+#include "run/report_records.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/exit_run.h"
+#include "run/run_end.h"
 #include "run/run_state.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"

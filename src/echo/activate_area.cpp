@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <new>
 
+#include "run/area_records.h"
 #include "config/area_link_flags.h"
-#include "config/areas_file.h"
+#include "echo/activate_area.h"
 #include "config/areas_line.h"
-#include "base/address_list.h"
+#include "config/address_list.h"
 #include "log/log.h"
 #include "run/run_state.h"
 #include "base/tag_crc.h"
@@ -139,7 +140,7 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
 
   AreaEntry& area = areas.table[static_cast<size_t>(entry)];
   if (area.nextMessage == 0 || run.cfg.conferenceMerge) {
-    uint16_t next = NextMessageNumber(run, current.directory);
+    uint16_t next = NextMessageNumber(run.host, current.directory);
     area.nextMessage = next == 1 ? 2 : next;  // 1.MSG holds the high water mark
   }
   ScanBeforeToss(run, area.nextMessage);

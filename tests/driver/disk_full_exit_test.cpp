@@ -1,9 +1,11 @@
-#include "msgbase/disk_full.h"
+#include "run/area_records.h"
+#include "run/run_end.h"
 
+#include "driver/load_files.h"
 #include "dupes/dupe_database.h"
 #include "msgbase/high_water_mark.h"
-#include "msgbase/stored_message.h"
-#include "msgbase_fixture.h"
+#include "run/store_message.h"
+#include "msgbase/msgbase_fixture.h"
 
 namespace ek {
 namespace {
@@ -16,10 +18,10 @@ class DiskFull : public MsgBaseTest {
     run.opt.runMode = runMode;
     run.cfg.dupeHistoryFile = "C:\\Rivazid.Dat";
     run.cfg.dupes = 3;
-    OpenDupeDatabase(run);
+    LoadDupeDatabase(run);
     run.areas.current.tag = "TEST";
     SelectDupeArea(run, "TEST");
-    CheckAndAddDupe(run, DupeKey{0x1234, 0x5CE4, 0x48A1});
+    CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, DupeKey{0x1234, 0x5CE4, 0x48A1});
     run.hwm.value = 9;
     dir.makeDir("D");
     host.mapDrive('D', dir.path("D"));
@@ -30,7 +32,7 @@ class DiskFull : public MsgBaseTest {
   void writeMessage() {
     MsgHeader header;
     uint16_t counter = 2;
-    WriteStoredMessage(run, header, "Body", "", "C:\\AREA", counter);
+    StoreMessage(run, header, "Body", "", "C:\\AREA", counter);
   }
 
   static constexpr size_t kEmptyDupeFile = 4102;

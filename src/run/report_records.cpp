@@ -1,4 +1,4 @@
-#include "driver/report_records.h"
+#include "run/report_records.h"
 
 #include "log/log.h"
 #include "base/text_edit.h"

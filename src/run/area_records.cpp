@@ -1,0 +1,50 @@
+#include "run/area_records.h"
+
+#include "dupes/dupe_database.h"
+#include "msgbase/high_water_mark.h"
+#include "run/run_end.h"
+
+namespace ek {
+
+namespace {
+
+// No area directory to keep 1.MSG in, or a toss-only run, which never scans.
+bool MarksUnused(const RunState& run) {
+  return run.areas.current.directory.empty() || run.opt.runMode == kModeToss;
+}
+
+}  // namespace
+
+void ReadHighWaterMark(RunState& run) {
+  if (MarksUnused(run)) return;
+  LoadHighWaterMark(run.host, run.areas.current.directory, run.opt.highWaterMarkNumber, run.hwm);
+}
+
+void SaveHighWaterMark(RunState& run) {
+  if (MarksUnused(run)) return;
+  StoreHighWaterMark(run.host, run.log, run.cfg.opusDate, run.areas.current.directory, run.hwm);
+}
+
+void SelectDupeArea(RunState& run, std::string_view tag) {
+  if (!run.dupes.file) return;
+  ReadHighWaterMark(run);
+  SelectDupeRecord(run.dupes, run.log, run.cfg.dupes, tag);
+}
+
+void SaveDupeArea(RunState& run) {
+  DupeDatabase& db = run.dupes;
+  if (!db.file || !db.selected) return;
+  db.selected = false;
+  SaveHighWaterMark(run);
+  if (!WriteDupeRecord(db)) DiskFullExit(run);
+}
+
+void CloseDupeDatabase(RunState& run) {
+  DupeDatabase& db = run.dupes;
+  if (!db.file) return;
+  SaveDupeArea(run);
+  db.file->close();
+  db.file.reset();
+}
+
+}  // namespace ek

@@ -1,0 +1,22 @@
+#include "run/store_message.h"
+
+#include "msgbase/stored_message.h"
+#include "run/run_end.h"
+
+namespace ek {
+
+bool StoreMessage(RunState& run, const MsgHeader& header, std::string_view text,
+                  std::string_view extra, std::string_view directory, uint16_t& counter,
+                  std::string_view prefix) {
+  switch (WriteStoredMessage(run.host, run.log, header, text, extra, directory, counter, prefix)) {
+    case StoreResult::kStored:
+      return true;
+    case StoreResult::kNotCreated:
+      return false;
+    case StoreResult::kWriteFailed:
+      break;
+  }
+  DiskFullExit(run);
+}
+
+}  // namespace ek
