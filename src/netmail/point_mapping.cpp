@@ -27,7 +27,7 @@ class ZonesCompared {
   bool saved_;
 };
 
-bool IsOurs(const RunState& run, const NetAddress& a) { return IsOurAddress(run, a.zone, a.net, a.node); }
+bool IsOurs(const RunState& run, const NetAddress& a) { return IsOurAddress(run.cfg, a.zone, a.net, a.node); }
 
 // Removes a line and moves a position that stood after it.
 void RemoveLine(std::string& text, size_t pos, size_t& other) {
