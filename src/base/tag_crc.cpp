@@ -1,3 +1,4 @@
+#include "base/ascii.h"
 #include "base/tag_crc.h"
 
 #include <array>
@@ -25,8 +26,7 @@ constexpr std::array<uint16_t, 256> kTable = MakeTable();
 
 uint16_t Crc16Upper(uint16_t crc, std::string_view bytes) {
   for (char ch : bytes) {
-    auto c = static_cast<uint8_t>(ch);
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    auto c = static_cast<uint8_t>(AsciiUpper(ch));
     crc = static_cast<uint16_t>((crc >> 8) ^ kTable[(crc ^ c) & 0xFF]);
   }
   return crc;

@@ -4,8 +4,6 @@ namespace ek {
 
 namespace {
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -29,15 +27,15 @@ std::string& TrimPath(std::string& text) {
 
 std::string& CapitalisePath(std::string& text) {
   if (text.empty()) return text;
-  text[0] = UpperChar(text[0]);
+  text[0] = AsciiUpper(text[0]);
   // A separator raises the character after it, which is then passed over
   // (so a separator right behind a separator does not act).
   for (size_t i = 1; i < text.size(); ++i) {
     if (text[i] == '.' || text[i] == '\\') {
-      if (i + 1 < text.size()) text[i + 1] = UpperChar(text[i + 1]);
+      if (i + 1 < text.size()) text[i + 1] = AsciiUpper(text[i + 1]);
       ++i;
     } else {
-      text[i] = LowerChar(text[i]);
+      text[i] = AsciiLower(text[i]);
     }
   }
   return text;
@@ -61,24 +59,5 @@ std::string ReadPathArgument(std::string_view text) {
   return word;
 }
 
-std::string ToUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = UpperChar(c);
-  return out;
-}
-
-std::string ToLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = LowerChar(c);
-  return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace ek

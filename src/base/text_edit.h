@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
+
 namespace ek {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -25,8 +27,5 @@ std::string& ReplaceChar(std::string& text, char from, char to);
 std::string ReadPathArgument(std::string_view text);
 
 // Upper and lower case of ASCII letters only.
-std::string ToUpper(std::string_view text);
-std::string ToLower(std::string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 }  // namespace ek

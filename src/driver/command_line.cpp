@@ -12,7 +12,6 @@ constexpr std::string_view kRoutingVerbs[] = {"hostroute", "change", "send",   "
                                               "leave",     "unleave", "poll",  "attach",
                                               "update",    "get",     "dos",   "netmail_scan"};
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 CommandLineResult Refuse(std::string_view argument) {
   std::string text(argument);
@@ -76,7 +75,7 @@ CommandLineResult ReadCommandLine(const std::vector<std::string>& args, RunOptio
   for (auto it = args.rbegin(); it != args.rend(); ++it) {
     std::string_view word(*it);
     if (!word.empty() && (word.front() == '-' || word.front() == '/')) word.remove_prefix(1);
-    char letter = word.empty() ? '\0' : UpperAscii(word.front());
+    char letter = word.empty() ? '\0' : AsciiUpper(word.front());
     bool hasValue = word.size() > 1;
     switch (letter) {
       case '?':

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "log/log.h"
 #include "base/tag_crc.h"
 #include "dupes/dupe_database.h"
@@ -10,7 +11,6 @@ namespace ek {
 
 namespace {
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameTagIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&

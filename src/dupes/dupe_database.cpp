@@ -1,3 +1,4 @@
+#include "base/ascii.h"
 #include "dupes/dupe_database.h"
 
 #include <array>
@@ -9,11 +10,7 @@ namespace ek {
 
 namespace {
 
-bool NamesNullDevice(std::string_view name) {
-  if (name.size() < 3) return false;
-  auto is = [](char c, char upper) { return c == upper || c == upper + ('a' - 'A'); };
-  return is(name[0], 'N') && is(name[1], 'U') && is(name[2], 'L');
-}
+bool NamesNullDevice(std::string_view name) { return StartsWithNoCase(name, "NUL"); }
 
 std::unique_ptr<File> OpenOrCreate(Host& host, const std::string& name) {
   std::unique_ptr<File> file = host.open(name, OpenMode::ReadWrite);

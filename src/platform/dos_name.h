@@ -3,6 +3,8 @@
 // wildcard matching of names.
 #pragma once
 
+#include "base/ascii.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +25,6 @@ struct DosPath {
 
 DosPath ParseDosPath(std::string_view text);
 
-char AsciiLower(char c);
-std::string AsciiLower(std::string_view text);
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // Case-insensitive order, ties broken by bytes, for a stable listing order.
 bool NameLess(std::string_view a, std::string_view b);
 bool HasAsciiLetter(std::string_view text);

@@ -65,7 +65,7 @@ std::optional<std::string_view> NameSet::find(std::string_view name) const {
     if (s == kEmpty) return best;
     if (s == kRemoved) continue;
     std::string_view held = at(s);
-    if (EqualIgnoringCase(held, name) && (!best || held < *best)) best = held;
+    if (EqualsNoCase(held, name) && (!best || held < *best)) best = held;
   }
 }
 
