@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <new>
 
-#include "config/areas_file.h"
+#include "config/areas_reader.h"
 #include "config/area_table.h"
 #include "config/areas_line.h"
 #include "config/address_list.h"

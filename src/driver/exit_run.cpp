@@ -55,6 +55,17 @@ void ExitRun(RunState& run, int code) {
   EndProcess(run.host, code);
 }
 
+void DiskFullExit(RunState& run) {
+  // A write failing inside the save below comes back here: it ends at once.
+  const bool first = run.closing != RunState::Closing::kDiskFull;
+  run.closing = RunState::Closing::kDiskFull;
+  run.host.print("\nError writing, is the disk full?\n");
+  if (first && (run.opt.runMode & kModeToss)) SaveDupeArea(run);
+  run.host.setCurrentDrive(run.opt.savedDrive);
+  LowerInboundFlag(run);
+  EndProcess(run.host, 3);
+}
+
 void CheckBreak(RunState& run) {
   if (run.closing == RunState::Closing::kNo && run.host.takeBreak()) BreakHandler(run);
 }

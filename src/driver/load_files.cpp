@@ -1,6 +1,6 @@
 #include "driver/load_files.h"
 
-#include "config/areas_file.h"
+#include "config/areas_reader.h"
 #include "config/main_config.h"
 #include "dupes/dupe_database.h"
 #include "msgbase/message_dir.h"

@@ -1,6 +1,7 @@
 #include "run/report.h"
 #include "run/area_records.h"
 #include "driver/run_sequence.h"
+#include "driver/start_up.h"
 
 #include <new>
 

@@ -9,10 +9,6 @@ namespace ek {
 
 struct RunState;
 
-// Before anything is read: break handling, start time, configuration
-// defaults and file name, report time, version text and banner.
-void StartUp(RunState& run);
-
 // Runs the program for the arguments (without the program name) and ends
 // the process.
 [[noreturn]] void RunProgram(RunState& run, const std::vector<std::string>& args);

@@ -1,6 +1,7 @@
 #include "driver/banner.h"
 #include "driver/command_line.h"
 #include "driver/run_sequence.h"
+#include "driver/start_up.h"
 #include "run/run_state.h"
 
 namespace ek {

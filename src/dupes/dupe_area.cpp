@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dupes/dupe_area.h"
 #include "base/ascii.h"
 #include "log/log.h"
 #include "base/tag_crc.h"

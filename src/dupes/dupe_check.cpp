@@ -1,6 +1,7 @@
 // The duplicate test of one message against the current area's ring.
 #include <algorithm>
 
+#include "dupes/dupe_check.h"
 #include "dupes/dupe_database.h"
 
 namespace ek {

@@ -39,8 +39,6 @@ struct DupeDatabase {
   bool crcCountValid = false;
 };
 
-enum class DupeAnswer { New, Duplicate };
-
 enum class DupeOpenResult {
   kOpened,    // open, or off as configured
   kFatal,     // cannot be opened or wrong version: already on the console or
@@ -54,22 +52,5 @@ enum class DupeOpenResult {
 // cfg.dupes slots is written. Another version (or a header no version-99
 // file can have): "!Wrong duplicate file version.".
 DupeOpenResult OpenDupeDatabase(Host& host, Log& log, const Config& cfg, DupeDatabase& db);
-
-// Makes the record of the area `tag` current: finds the record by area key
-// and tag (letter case ignored), or starts a new empty record of `dupes`
-// slots, or, with 2048 areas stored, one that will overlay record 2047
-// ("Dupe file capacity exceeded. ..."). Nothing while the database is off.
-void SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag);
-
-// Duplicate when the key is in the current record's ring (not checked when
-// `scanOnly`: a SCAN-only run stores its own messages without asking);
-// otherwise stores it in the next slot of the ring and answers New. A record
-// without room for a key stores nothing.
-DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key);
-
-// Writes the current record back when a key was stored since it was
-// selected (a new record also grows the record count and rewrites the
-// header). False on a short write.
-bool WriteDupeRecord(DupeDatabase& db);
 
 }  // namespace ek

@@ -3,11 +3,13 @@
 // duplicate directory, or nowhere).
 #include <cstring>
 
+#include "dupes/dupe_check.h"
 #include "echo/activate_area.h"
 #include "log/log.h"
 #include "run/run_state.h"
 #include "echo/export_echo.h"
 #include "dupes/dupe_database.h"
+#include "inbound/packet_message_toss.h"
 #include "inbound/packet_toss_state.h"
 #include "inbound/packet_tosser.h"
 #include "msgbase/message_date.h"

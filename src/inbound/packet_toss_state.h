@@ -36,8 +36,4 @@ struct PacketToss {
   int16_t destZone() const { return static_cast<int16_t>(header.destZone); }
 };
 
-// Files one complete message. `text` is the message's text inside the work
-// buffer (writable; the area line end is cut there).
-void TossPackedMessage(PacketToss& toss, PackedMessageView& message, char* text);
-
 }  // namespace ek

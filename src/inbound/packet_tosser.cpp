@@ -14,6 +14,7 @@
 #include "dupes/dupe_database.h"
 #include "inbound/packet_forward.h"
 #include "inbound/packet_password.h"
+#include "inbound/packet_message_toss.h"
 #include "inbound/packet_toss_state.h"
 #include "run/run_end.h"
 #include "msgbase/message_dir.h"

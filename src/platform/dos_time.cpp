@@ -1,5 +1,5 @@
 // MS-DOS packed date and time words.
-#include "platform/host.h"
+#include "platform/dos_time.h"
 
 namespace ek {
 

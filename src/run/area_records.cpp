@@ -1,3 +1,4 @@
+#include "dupes/dupe_area.h"
 #include "run/area_records.h"
 
 #include "dupes/dupe_database.h"

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "dupes/dupe_check.h"
 #include "run/area_records.h"
 #include "log/log.h"
 #include "run/run_state.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dupes/dupe_check.h"
 #include "dupes/dupe_database_fixture.h"
 
 namespace ek {

@@ -1,3 +1,4 @@
+#include "dupes/dupe_check.h"
 #include "run/area_records.h"
 #include "run/run_end.h"
 
