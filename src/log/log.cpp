@@ -26,6 +26,12 @@ void Emit(Log& log, std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
+Log::Log(Host& h) : host(h) {
+  host.setNoticeSink([this](std::string_view line) { LogMessage(*this, line); });
+}
+
+Log::~Log() { host.setNoticeSink({}); }
+
 bool OpenStatusLog(Log& log, std::string_view path) {
   log.file = log.host.open(path, OpenMode::Append);
   return log.isOpen();

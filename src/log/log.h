@@ -12,8 +12,10 @@ namespace ek {
 
 // The status log of a run, and the console its "!" lines are echoed to.
 // Made once per run and passed to whatever writes log lines.
+// The host's notices (faults of the setup) become log lines of this log.
 struct Log {
-  explicit Log(Host& h) : host(h) {}
+  explicit Log(Host& h);
+  ~Log();
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,6 +144,13 @@ class Host {
   // along PATH when it has no directory part) in the host directory of the
   // current directory, and waits for it.
   virtual ChildResult spawn(const std::vector<std::string>& argv) = 0;
+
+  // --- Notices ------------------------------------------------------------------
+  // Faults of the setup that the sysop must mend (a drive letter used
+  // without its EK_DRIVE_X), reported once each as a line for the log.
+  // No sink: the notices are dropped.
+  using NoticeSink = std::function<void(std::string_view line)>;
+  virtual void setNoticeSink(NoticeSink sink) = 0;
 
   // --- Process ------------------------------------------------------------------
   [[noreturn]] virtual void exitProcess(int code) = 0;

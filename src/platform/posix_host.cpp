@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 
+#include "base/format.h"
 #include "platform/dos_name.h"
 #include "platform/posix_file.h"
 
@@ -139,7 +140,7 @@ PosixHost::PosixHost() {
     std::string name = "EK_DRIVE_";
     name += static_cast<char>('A' + i);
     const char* value = std::getenv(name.c_str());
-    root_[i] = (value && *value) ? NormalizeHost(value) : "/";
+    root_[i] = (value && *value) ? NormalizeHost(value) : std::string();
     cwd_[i] = root_[i];
   }
   cwd_['C' - 'A'] = CurrentHostDirectory();
@@ -155,6 +156,16 @@ void PosixHost::mapDrive(char letter, std::string hostDir) {
 std::string PosixHost::driveRoot(char letter) const {
   int i = DriveIndex(letter);
   return i < 0 ? std::string() : root_[i];
+}
+
+void PosixHost::noteUnmapped(char drive) {
+  const int i = drive - 'A';
+  if (unmappedNoted_[i]) return;
+  unmappedNoted_[i] = true;
+  if (notices_) {
+    notices_(Format("!Drive %c: names no directory: set EK_DRIVE_%c to the directory it stands for",
+                    drive, drive));
+  }
 }
 
 bool PosixHost::fail() {
@@ -215,7 +226,15 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
     case DosPath::Anchor::DriveRoot: cur = root; break;
     case DosPath::Anchor::Relative: cur = cwd_[di]; break;
   }
-  const std::string floor = (p.anchor != DosPath::Anchor::HostRoot && Under(cur, root)) ? root : "/";
+  if (cur.empty()) {
+    // Every call on "" fails with ENOENT; nothing is made anywhere.
+    noteUnmapped(r.drive);
+    r.unmapped = true;
+    errno = ENOENT;
+    return r;
+  }
+  const std::string floor =
+      (p.anchor != DosPath::Anchor::HostRoot && !root.empty() && Under(cur, root)) ? root : "/";
   cache_.sync();
   size_t foundLength = cur.size();  // leading part of `cur` known to exist
 
@@ -383,6 +402,7 @@ bool PosixHost::setFileStamp(std::string_view path, DosStamp stamp) {
 
 bool PosixHost::remove(std::string_view path) {
   Resolved r = resolve(path);
+  if (r.unmapped) return fail();
   if (r.leaf.empty()) {
     errno = EBUSY;  // a drive root or "/" is never removed
     return fail();
@@ -407,6 +427,7 @@ bool PosixHost::rename(std::string_view from, std::string_view to) {
     return fail();
   }
   Resolved b = resolve(to);
+  if (b.unmapped) return fail();
   if (b.written.empty() || b.leaf.empty()) {
     errno = EINVAL;
     return fail();
@@ -507,6 +528,11 @@ bool PosixHost::setCurrentDrive(char drive) {
     errno = EINVAL;
     return fail();
   }
+  if (cwd_[i].empty()) {
+    noteUnmapped(static_cast<char>('A' + i));
+    errno = ENOENT;
+    return fail();
+  }
   drive_ = static_cast<char>('A' + i);
   return true;
 }
@@ -516,7 +542,7 @@ std::string PosixHost::currentDirectory(char drive) {
   if (i < 0) return std::string();
   const std::string& cur = cwd_[i];
   const std::string& root = root_[i];
-  if (!Under(cur, root)) return cur;
+  if (cur.empty() || root.empty() || !Under(cur, root)) return cur;
   std::string rel = cur.substr(root == "/" ? 1 : root.size());
   if (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
   std::replace(rel.begin(), rel.end(), '/', '\\');

@@ -1,9 +1,12 @@
 // The host layer on Linux/POSIX.
 //
 // Drives: "X:" stands for the directory in the environment variable
-// EK_DRIVE_X (read at construction), an unmapped drive for "/". Each drive
-// has its own current directory; the process starts on drive C in the
-// directory it was started from, the other drives at their roots.
+// EK_DRIVE_X (read at construction). A drive without its variable names no
+// directory: every path on it fails (ENOENT, host path ""), nothing is
+// created, and the first use sends a notice naming the variable to set.
+// Each drive has its own current directory; the process starts on drive C
+// in the directory it was started from (so relative paths work with C
+// unmapped), the other drives at their roots.
 //
 // Path anchors: "X:\a" and "\a" start at the root of the drive (the current
 // drive for "\a"); "/a" without a drive letter is a plain host path; anything
@@ -37,7 +40,7 @@ class PosixHost : public Host {
   // Maps drive `letter` to `hostDir` and puts the drive's current directory
   // at that root (for tests; the environment does this at construction).
   void mapDrive(char letter, std::string hostDir);
-  // The host directory a drive letter stands for.
+  // The host directory a drive letter stands for ("" when unmapped).
   std::string driveRoot(char letter) const;
   // Whether directory listings follow the host's change notices or the
   // directories' stamps (for tests; notices are used where available).
@@ -85,9 +88,14 @@ class PosixHost : public Host {
 
   ChildResult spawn(const std::vector<std::string>& argv) override;
 
+  void setNoticeSink(NoticeSink sink) override { notices_ = std::move(sink); }
+
   [[noreturn]] void exitProcess(int code) override;
 
  private:
+  // Sends the notice for an unmapped drive, the first time it is used.
+  void noteUnmapped(char drive);
+
   // A path resolved to the host: the directory it lies in and its last
   // component (as found on disk, or as written when missing).
   struct Resolved {
@@ -97,6 +105,7 @@ class PosixHost : public Host {
     std::string written; // last component as the text gives it ("" for "." or "..")
     char drive = 0;      // the drive the path was taken on
     bool found = false;  // every component exists
+    bool unmapped = false;  // on a drive that names no directory (path "")
   };
   // `createNew`: the path is about to be made with O_EXCL.
   Resolved resolve(std::string_view path, bool createNew = false);
@@ -115,8 +124,10 @@ class PosixHost : public Host {
                 bool createNew, bool trusted);
   bool fail();
 
-  std::array<std::string, 26> root_;
-  std::array<std::string, 26> cwd_;
+  std::array<std::string, 26> root_;  // "" for a drive without EK_DRIVE_X
+  std::array<std::string, 26> cwd_;   // "" for a drive that names no directory
+  std::array<bool, 26> unmappedNoted_{};
+  NoticeSink notices_;
   char drive_ = 'C';
   bool breakChecking_ = true;
   bool consoleIsTerminal_ = false;

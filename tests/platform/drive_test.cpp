@@ -5,6 +5,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/host_fixture.h"
 
@@ -24,6 +27,46 @@ TEST(PosixHostStart, DriveCInTheStartingDirectoryAndDrivesFromEnvironment) {
   EXPECT_EQ(host.hostPath("D:\\FIDO"), d.path("node/Fido"));
   EXPECT_EQ(host.hostPath("D:fido"), d.path("node/Fido"));
   EXPECT_EQ(host.currentDirectory('D'), "D:\\");
+}
+
+// A drive without EK_DRIVE_X is no directory at all: nothing on it is found
+// or made (formerly it stood for "/"), and the first use says which variable
+// to set, once.
+TEST(PosixHostStart, UnmappedDriveNamesNoDirectory) {
+  ScratchDir d;
+  ::unsetenv("EK_DRIVE_Z");
+  PosixHost host;
+  std::vector<std::string> notices;
+  host.setNoticeSink([&](std::string_view line) { notices.emplace_back(line); });
+
+  EXPECT_EQ(host.open("Z:\\tmp\\x.log", OpenMode::Append), nullptr);
+  EXPECT_EQ(host.open("Z:ek-probe.tmp", OpenMode::CreateNew), nullptr);
+  EXPECT_FALSE(host.exists("Z:\\tmp"));
+  EXPECT_FALSE(host.isDirectory("Z:\\"));
+  EXPECT_FALSE(host.makeDirectory("Z:\\ek-probe"));
+  EXPECT_TRUE(host.list("Z:\\tmp\\*.*").empty());
+  EXPECT_EQ(host.hostPath("Z:\\tmp"), "");
+  EXPECT_EQ(host.currentDirectory('Z'), "");
+  EXPECT_FALSE(host.changeDirectory("Z:\\tmp"));
+  EXPECT_FALSE(host.setCurrentDrive('Z'));
+  EXPECT_EQ(host.currentDrive(), 'C');
+  d.writeFile("a.txt", "a");
+  EXPECT_FALSE(host.rename(d.path("a.txt"), "Z:\\tmp\\a.txt"));
+  EXPECT_TRUE(d.exists("a.txt"));
+  EXPECT_EQ(host.lastErrorText(), std::strerror(ENOENT));
+  EXPECT_FALSE(::access("/ek-probe", F_OK) == 0);
+  EXPECT_FALSE(::access("/ek-probe.tmp", F_OK) == 0);
+  EXPECT_EQ(notices, std::vector<std::string>{
+                         "!Drive Z: names no directory: set EK_DRIVE_Z to the directory it stands for"});
+
+  // Drive C unmapped still has the starting directory for relative paths.
+  char cwd[PATH_MAX];
+  ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+  if (!std::getenv("EK_DRIVE_C")) {
+    EXPECT_EQ(host.hostPath("x.dat"), std::string(cwd) + "/x.dat");
+    EXPECT_EQ(host.currentDirectory(), cwd);
+    EXPECT_EQ(host.hostPath("C:\\x.dat"), "");
+  }
 }
 
 TEST_F(PlatformHostTest, EachDriveKeepsItsCurrentDirectory) {

@@ -72,11 +72,11 @@ TEST_F(PlatformHostTest, DotComponentsAndRootLimits) {
   EXPECT_EQ(readAll(dir.path("A/B/F.TXT")), "f");
 }
 
-TEST_F(PlatformHostTest, UnmappedDriveStandsForTheHostRoot) {
+TEST_F(PlatformHostTest, UnmappedDriveIsNotTheHostRoot) {
   std::string inDrive = "Q:" + dir.path("a");
   dir.makeDir("a");
-  EXPECT_EQ(host.hostPath(inDrive), dir.path("a"));
-  EXPECT_TRUE(host.isDirectory("q:" + dir.path("A")));
+  EXPECT_EQ(host.hostPath(inDrive), "");
+  EXPECT_FALSE(host.isDirectory("q:" + dir.path("A")));
 }
 
 // The caches of listings and directories, following the host's change

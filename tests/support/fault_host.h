@@ -113,6 +113,8 @@ class FaultHost : public Host {
 
   ChildResult spawn(const std::vector<std::string>& argv) override;
 
+  void setNoticeSink(NoticeSink sink) override { real_.setNoticeSink(std::move(sink)); }
+
   [[noreturn]] void exitProcess(int code) override;
 
   // Shared by the files this host opened (they may outlive no FaultHost).
