@@ -7,6 +7,7 @@
 #include "log/log.h"
 #include "run/run_state.h"
 #include "echo/packet_queue.h"
+#include "outbound/open_packets.h"
 #include "netmail/inbound_flag.h"
 
 namespace ek {

@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "run/run_state.h"
 #include "echo/packet_queue.h"
+#include "outbound/open_packets.h"
 #include "echo/scan.h"
 #include "inbound/bundles.h"
 #include "inbound/message_folder.h"

@@ -1,18 +1,33 @@
-// The queue of outgoing echomail and the open outbound packet files.
+// The queue of outgoing echomail: every packed message is stored once with
+// the mask of its destinations and written, when the store is full or the
+// run asks for it, with one write per destination packet.
 #pragma once
+
+#include <string_view>
 
 namespace ek {
 
 struct RunState;
 
+// At most this many records wait in the queue.
+constexpr size_t kQueueCapacity = 100;
+
 // Sets the queue's write position to the start of the store and its free
-// count to buffersize, once the export buffers are allocated.
+// count to the store's size, once the export buffers are allocated.
 void StartPacketQueue(RunState& run);
 
-// Writes every queued message to its destinations' packets and empties the queue.
-void FlushPacketQueue(RunState& run);
+// Queues one packed message for the destinations marked in the current
+// destination mask: `head` (fixed header, the four strings and the leading
+// lines such as AREA), `body` (the text) and `trailer` (SEEN-BY and PATH);
+// body and trailer end at their first NUL, and one NUL ends the message.
+// A full store (or 100 records) is flushed first. A message longer than the
+// whole store is written straight to its destinations' packets.
+void QueueForDestinations(RunState& run, std::string_view head, std::string_view body,
+                          std::string_view trailer);
 
-// Closes every open outbound packet file and frees the table slots.
-void CloseOpenPackets(RunState& run);
+// Writes every queued message to its destinations' .OUT packets (one write
+// per packet, the destination table from its last entry to its first) and
+// empties the queue. The packets stay open.
+void FlushPacketQueue(RunState& run);
 
 }  // namespace ek

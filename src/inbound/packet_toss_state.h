@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "inbound/packed_message.h"
-#include "inbound/packet_header.h"
+#include "msgbase/packed_message.h"
+#include "msgbase/packet_header.h"
 #include "platform/host.h"
 
 namespace ek {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "inbound/packed_message.h"
+#include "msgbase/packed_message.h"
 #include "msgbase/msg_header.h"
 #include "platform/host.h"
 

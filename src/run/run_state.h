@@ -11,6 +11,8 @@
 #include "config/config_context.h"
 #include "log/log.h"
 #include "config/run_options.h"
+#include "run/outbound_state.h"
+#include "run/packet_queue_state.h"
 #include "run/run_totals.h"
 #include "exec/runner_state.h"
 #include "dupes/dupe_database.h"
@@ -38,6 +40,8 @@ struct RunState {
   std::vector<char> messageBuffer;  // 17408 bytes once allocated
   std::vector<char> exportStore;    // buffersize bytes when the run scans
   std::vector<char> exportAssembly; // buffersize bytes when the run scans
+  PacketQueueState queue;           // records in exportStore
+  OutboundState outbound;           // open packets, unique names, busy nodes
 
   AreaState areas;          // area table, destinations, current area
   HighWaterMark hwm;        // of the current area

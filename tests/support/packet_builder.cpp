@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "inbound/packed_message.h"
+#include "msgbase/packed_message.h"
 
 namespace ek_test {
 

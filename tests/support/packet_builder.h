@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/net_address.h"
-#include "inbound/packet_header.h"
+#include "msgbase/packet_header.h"
 
 namespace ek_test {
 

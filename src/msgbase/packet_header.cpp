@@ -1,4 +1,4 @@
-#include "inbound/packet_header.h"
+#include "msgbase/packet_header.h"
 
 #include <algorithm>
 

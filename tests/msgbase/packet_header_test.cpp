@@ -1,10 +1,10 @@
-#include "inbound/packet_header.h"
+#include "msgbase/packet_header.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "inbound/packed_message.h"
+#include "msgbase/packed_message.h"
 
 namespace ek {
 namespace {

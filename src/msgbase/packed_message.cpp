@@ -1,4 +1,4 @@
-#include "inbound/packed_message.h"
+#include "msgbase/packed_message.h"
 
 #include <cstring>
 
