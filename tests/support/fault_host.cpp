@@ -47,7 +47,7 @@ class BudgetFile : public File {
 
 }  // namespace
 
-FaultHost::FaultHost() = default;
+FaultHost::FaultHost() : ForwardingHost(real_) {}
 FaultHost::~FaultHost() = default;
 
 FaultHost::PathPredicate FaultHost::Contains(std::string substring) {

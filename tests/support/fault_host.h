@@ -37,11 +37,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/forwarding_host.h"
 #include "platform/posix_host.h"
 
 namespace ek {
 
-class FaultHost : public Host {
+// Holds the real host, so that it is made before the forwarding base that
+// refers to it.
+struct RealPosixHost {
+  PosixHost real_;
+};
+
+class FaultHost : private RealPosixHost, public ForwardingHost {
  public:
   using PathPredicate = std::function<bool(const std::string& hostPath)>;
   using SpawnHandler = std::function<ChildResult(const std::vector<std::string>& argv)>;
@@ -75,24 +82,9 @@ class FaultHost : public Host {
   const std::vector<std::vector<std::string>>& spawned() const { return spawned_; }
 
   // --- Host ---------------------------------------------------------------------
-  std::string hostPath(std::string_view path) override { return real_.hostPath(path); }
   std::unique_ptr<File> open(std::string_view path, OpenMode mode) override;
-  bool exists(std::string_view path) override { return real_.exists(path); }
-  bool isDirectory(std::string_view path) override { return real_.isDirectory(path); }
-  int64_t fileSize(std::string_view path) override { return real_.fileSize(path); }
-  bool fileStamp(std::string_view path, DosStamp& stamp) override { return real_.fileStamp(path, stamp); }
-  bool setFileStamp(std::string_view path, DosStamp stamp) override { return real_.setFileStamp(path, stamp); }
   bool remove(std::string_view path) override;
   bool rename(std::string_view from, std::string_view to) override;
-  bool makeDirectory(std::string_view path) override { return real_.makeDirectory(path); }
-  std::vector<DirEntry> list(std::string_view pattern, uint8_t attributeMask = 0) override {
-    return real_.list(pattern, attributeMask);
-  }
-
-  char currentDrive() override { return real_.currentDrive(); }
-  bool setCurrentDrive(char drive) override { return real_.setCurrentDrive(drive); }
-  std::string currentDirectory(char drive = 0) override { return real_.currentDirectory(drive); }
-  bool changeDirectory(std::string_view path) override { return real_.changeDirectory(path); }
 
   LocalTime now() override;
   int64_t secondsSince1970() override;
@@ -100,7 +92,6 @@ class FaultHost : public Host {
   uint64_t freeDiskSpace() override { return freeDisk_ ? *freeDisk_ : real_.freeDiskSpace(); }
   uint64_t availableMemory() override { return memory_ ? *memory_ : real_.availableMemory(); }
   std::optional<std::string> getEnv(std::string_view name) override;
-  std::string lastErrorText() override { return real_.lastErrorText(); }
 
   void print(std::string_view text) override { console_.append(text); }
   void clearToEndOfLine() override {}
@@ -132,7 +123,6 @@ class FaultHost : public Host {
   bool injected(const std::vector<PathFault>& faults, const std::string& hostPath);
   static PathPredicate Contains(std::string substring);
 
-  PosixHost real_;
   std::vector<PathFault> createFaults_, openFaults_, renameFaults_, removeFaults_;
   std::shared_ptr<WriteBudget> budget_ = std::make_shared<WriteBudget>();
   std::string console_;
