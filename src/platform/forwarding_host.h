@@ -3,6 +3,8 @@
 // asked) derives from it and overrides only those.
 #pragma once
 
+#include <utility>
+
 #include "platform/host.h"
 
 namespace ek {
@@ -56,6 +58,8 @@ class ForwardingHost : public Host {
   bool takeBreak() override { return inner_.takeBreak(); }
 
   ChildResult spawn(const std::vector<std::string>& argv) override { return inner_.spawn(argv); }
+
+  void setNoticeSink(NoticeSink sink) override { inner_.setNoticeSink(std::move(sink)); }
 
   [[noreturn]] void exitProcess(int code) override { inner_.exitProcess(code); }
 

@@ -104,7 +104,6 @@ class FaultHost : private RealPosixHost, public ForwardingHost {
 
   ChildResult spawn(const std::vector<std::string>& argv) override;
 
-  void setNoticeSink(NoticeSink sink) override { real_.setNoticeSink(std::move(sink)); }
 
   [[noreturn]] void exitProcess(int code) override;
 
