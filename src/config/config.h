@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/net_address.h"
+#include "base/path_text.h"
 
 namespace ek {
 
@@ -109,6 +110,21 @@ struct Config {
   std::string dupeHistoryFile = "Rivazid.Dat";
   std::optional<std::string> cpdLog;
   std::optional<std::string> pathTraceFile;
+  // The files above that the system creates under a name the sysop wrote,
+  // in the sysop's spelling (the fields above hold their texts, which may be
+  // capitalised or in lower case): each is found without regard to case, or
+  // created under this spelling. Set only when the configuration names it.
+  struct Spellings {
+    std::optional<std::string> statusLog;
+    std::optional<std::string> echoTossLog;
+    std::optional<std::string> dupeHistoryFile;
+    std::optional<std::string> cpdLog;
+    std::optional<std::string> pathTraceFile;
+  } spelling;
+
+  // The forms of the paths read so far; the node's form that follows from
+  // them is Log::pathForm (base/path_text.h).
+  PathFormVote pathVote;
 
   // Archivers
   std::vector<PackerDef> packers;

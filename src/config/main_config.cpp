@@ -32,20 +32,23 @@ void ResetForReading(ConfigContext& ctx) {
   cfg.arcmailDayLetters = kDayLetters[(weekday >= 0 && weekday < 7) ? weekday : 0];
 }
 
-// Turns one raw line into the text the keyword table is matched against;
-// false for empty lines and comments.
-bool PrepareLine(std::string& line) {
+// Turns one raw line into the text the keyword table is matched against
+// (`line`, lower case) and the same text in the letter case written
+// (`written`); false for empty lines and comments.
+bool PrepareLine(std::string& line, std::string& written) {
   ReplaceChar(line, '\t', ' ');
   line.erase(0, SkipBlanks(line));
   if (line.empty() || line[0] == ';' || line[0] == '%' || line[0] == '\r' || line[0] == '\n') {
     return false;
   }
   if (size_t semicolon = line.find(';'); semicolon != std::string::npos) line.resize(semicolon);
+  written = line;
   line = ToLower(line);
   // Unpack command lines keep their "%s".
   if (line.find("_unpack") == std::string::npos) {
     if (size_t percent = line.find('%'); percent != std::string::npos) line.resize(percent);
   }
+  written.resize(line.size());
   return true;
 }
 
@@ -80,6 +83,7 @@ bool ReadMainConfig(ConfigContext& ctx) {
 
   ConfigLineReader reader(std::move(file), kMaxLineLength);
   std::string line;
+  std::string written;  // the same line in the letter case written
   int lineNumber = 0;
   while (reader.next(line)) {
     ++lineNumber;
@@ -88,7 +92,7 @@ bool ReadMainConfig(ConfigContext& ctx) {
                              "of it is ignored",
                              lineNumber, fileName.c_str(), kMaxLineLength));
     }
-    if (!PrepareLine(line)) continue;
+    if (!PrepareLine(line, written)) continue;
     int keyword = KeywordLookup(line, kConfigKeywords, kMainConfigKeywordCount);
     if (keyword < 0 || keyword >= kFirstRoutingVerb) {
       LogMessage(ctx.log, Format("!Bad command in line %d of '%s'", lineNumber, fileName.c_str()));
@@ -99,6 +103,7 @@ bool ReadMainConfig(ConfigContext& ctx) {
     current.fileName = fileName;
     current.text = line;
     current.arguments = std::string_view(line).substr(kConfigKeywords[keyword].size());
+    current.written = std::string_view(written).substr(kConfigKeywords[keyword].size());
     ApplyMainConfigKeyword(ctx, keyword, current);
   }
   if (reader.failed()) {
@@ -107,6 +112,7 @@ bool ReadMainConfig(ConfigContext& ctx) {
     return false;
   }
   reader.close();
+  FinishPathTexts(ctx);
 
   if (!EndChecks(ctx)) return false;
   Config& cfg = ctx.cfg;

@@ -8,6 +8,7 @@
 #include "config/address_list.h"
 #include "log/log.h"
 #include "config/config_context.h"
+#include "base/path_text.h"
 #include "base/text_edit.h"
 
 namespace ek {
@@ -35,6 +36,33 @@ NodeList FirstAddresses(NodeList list, size_t limit) {
 }
 
 std::string FileWord(std::string_view word) { return std::string(word.substr(0, kFileWordLength)); }
+
+// A path's form counted for the node's form, which texts follow from now on.
+void NotePath(ConfigContext& ctx, std::string_view path) {
+  if (path.empty()) return;
+  ctx.cfg.pathVote.add(path);
+  ctx.log.pathForm = ctx.cfg.pathVote.form();
+}
+
+// A directory or file the sysop wrote, as written.
+std::string SysopPath(ConfigContext& ctx, std::string_view text) {
+  std::string path = WrittenPath(text);
+  NotePath(ctx, path);
+  return path;
+}
+
+// A file word (kept whole, not trimmed as a directory), as written.
+std::string SysopFileWord(ConfigContext& ctx, std::string_view word) {
+  std::string name = FileWord(word);
+  NotePath(ctx, name);
+  return name;
+}
+
+// The text of a file word: as written where paths are shown as written,
+// else in lower case as every value of the file is read.
+std::string FileWordText(PathForm form, const std::string& written) {
+  return ShownAsWritten(form, written) ? written : ToLower(written);
+}
 
 int ArchiveTypeOf(int keyword) {
   switch (keyword) {
@@ -150,9 +178,10 @@ void AddToSeen(Config& cfg, std::string_view text) {
   }
 }
 
-void Netmail(Config& cfg, ArgumentCursor args) {
+void Netmail(ConfigContext& ctx, ArgumentCursor args) {
+  Config& cfg = ctx.cfg;
   bool noScan = args.optionalWord("noscan");
-  std::string directory = ReadPathArgument(args.remaining());
+  std::string directory = SysopPath(ctx, args.remaining());
   if (directory.empty()) return;
   cfg.netmailDir = directory;
   cfg.messageDirs[0] = directory;
@@ -162,7 +191,7 @@ void Netmail(Config& cfg, ArgumentCursor args) {
 
 void BadMsgs(ConfigContext& ctx, std::string_view text) {
   Config& cfg = ctx.cfg;
-  std::string directory = ReadPathArgument(text);
+  std::string directory = SysopPath(ctx, text);
   if (directory.empty()) return;
   if (cfg.messageDirs.size() >= kMaxMessageDirs) {
     LogMessage(ctx.log, ":Warning: Maximum 'bad_msgs' directories reached");
@@ -178,7 +207,7 @@ void Netfile(ConfigContext& ctx, ArgumentCursor args) {
   if (args.optionalWord("notoss")) options = kInNoToss;
   else if (args.optionalWord("nopkt")) options = kInNoPkt;
   else if (args.optionalWord("noarcmail")) options = kInNoArcmail;
-  std::string directory = ReadPathArgument(args.remaining());
+  std::string directory = SysopPath(ctx, args.remaining());
   if (directory.empty()) return;
   if (cfg.inbound.size() >= kMaxInbound) {
     LogMessage(ctx.log, "!Warning: Too many 'NetFile' paths");
@@ -190,7 +219,8 @@ void Netfile(ConfigContext& ctx, ArgumentCursor args) {
 void Outbound(ConfigContext& ctx, const MainConfigLine& line) {
   Config& cfg = ctx.cfg;
   ArgumentCursor args(line.arguments);
-  std::string directory = ReadPathArgument(args.word());
+  args.word();
+  std::string directory = SysopPath(ctx, ArgumentCursor(line.written).word());
   if (directory.empty()) return;
   if (cfg.outbound.size() >= kMaxOutbound) {
     LogMessage(ctx.log, "!Warning: Maximum outbound areas reached");
@@ -206,11 +236,16 @@ void Outbound(ConfigContext& ctx, const MainConfigLine& line) {
   cfg.outbound.push_back(std::move(area));
 }
 
-void StatusLog(ConfigContext& ctx, std::string_view text) {
-  std::string path = ReadPathArgument(text);
+void StatusLog(ConfigContext& ctx, std::string_view written) {
+  std::string path = SysopPath(ctx, written);
   if (path.empty()) return;
   ctx.cfg.statusLog = path;
-  if (!OpenStatusLog(ctx.log, path)) ctx.host.print(Format("Can't open log file '%s'\n", path.c_str()));
+  ctx.cfg.spelling.statusLog = path;
+  if (!OpenStatusLog(ctx.log, path)) {
+    std::string reason = ctx.host.lastErrorText();
+    ctx.host.print(Format("Can't open log file '%s'; %s\n",
+                          ShownPath(ctx.log.pathForm, path).c_str(), reason.c_str()));
+  }
 }
 
 void PktForwardLine(ConfigContext& ctx, ArgumentCursor args) {
@@ -278,14 +313,17 @@ void KillCompressedMail(ConfigContext& ctx, const MainConfigLine& line) {
   }
 }
 
-void LogPaths(Config& cfg, ArgumentCursor args) {
+void LogPaths(ConfigContext& ctx, ArgumentCursor args) {
+  Config& cfg = ctx.cfg;
   std::string_view file = args.word();
   if (file.size() < 2) {
     cfg.logPaths = 0;
     cfg.pathTraceFile.reset();
+    cfg.spelling.pathTraceFile.reset();
     return;
   }
-  cfg.pathTraceFile = FileWord(file);
+  cfg.pathTraceFile = SysopFileWord(ctx, file);
+  cfg.spelling.pathTraceFile = cfg.pathTraceFile;
   std::optional<long long> count = args.number();
   cfg.logPaths = count ? ClampU16(*count) : 0;
   if (cfg.logPaths == 0) cfg.logPaths = 1;
@@ -296,6 +334,7 @@ void LogPaths(Config& cfg, ArgumentCursor args) {
 void ApplyMainConfigKeyword(ConfigContext& ctx, int keyword, const MainConfigLine& line) {
   Config& cfg = ctx.cfg;
   const std::string_view text = line.arguments;
+  const std::string_view written = line.written;
   ArgumentCursor args(text);
   switch (keyword) {
     case kKwDoNotDisturb: DoNotDisturb(cfg, args); break;
@@ -327,30 +366,37 @@ void ApplyMainConfigKeyword(ConfigContext& ctx, int keyword, const MainConfigLin
     case kKwNoPrivateEchomail: cfg.noPrivateEchomail = true; break;
     case kKwNetmailPrivateEchomail: cfg.netmailPrivateEchomail = true; break;
     case kKwKillForwardedFiles: cfg.killForwardedFiles = true; break;
-    case kKwNetmail: Netmail(cfg, args); break;
-    case kKwBadMsgs: BadMsgs(ctx, text); break;
+    case kKwNetmail: Netmail(ctx, ArgumentCursor(written)); break;
+    case kKwBadMsgs: BadMsgs(ctx, written); break;
     case kKwFlags:
-      if (std::string d = ReadPathArgument(text); !d.empty()) cfg.flagsDir = d;
+      if (std::string d = SysopPath(ctx, written); !d.empty()) cfg.flagsDir = d;
       break;
-    case kKwNetfile: Netfile(ctx, args); break;
+    case kKwNetfile: Netfile(ctx, ArgumentCursor(written)); break;
     case kKwAreasfile:
-      if (std::string name(args.word()); !name.empty()) ctx.opt.areasFileName = CapitalisePath(name);
+      if (std::string_view name = ArgumentCursor(written).word(); !name.empty()) {
+        ctx.opt.areasFileName = std::string(name);
+        NotePath(ctx, name);
+      }
       break;
     case kKwOutbound: Outbound(ctx, line); break;
-    case kKwStatusLog: StatusLog(ctx, text); break;
+    case kKwStatusLog: StatusLog(ctx, written); break;
     case kKwOldArcmailExt:
       cfg.oldArcmailExt = true;
       cfg.arcmailDayLetters = "MO";
       break;
     case kKwRoutingConfigFile:
-      if (std::string_view w = args.word(); !w.empty()) cfg.routingConfigFile = FileWord(w);
+      if (std::string_view w = ArgumentCursor(written).word(); !w.empty()) {
+        cfg.routingConfigFile = SysopFileWord(ctx, w);
+      }
       break;
     case kKwNoForward: cfg.noForward = !cfg.noForward; break;
     case kKwDupes:
       if (auto n = args.number()) cfg.dupes = ClampU16(*n);
       break;
     case kKwSaveDupes:
-      if (std::string d = ReadPathArgument(args.word()); !d.empty()) cfg.saveDupesDir = d;
+      if (std::string d = SysopPath(ctx, ArgumentCursor(written).word()); !d.empty()) {
+        cfg.saveDupesDir = d;
+      }
       break;
     case kKwNoNetDupes: cfg.noNetDupes = true; break;
     case kKwNoContent: cfg.noContent = true; break;
@@ -358,7 +404,10 @@ void ApplyMainConfigKeyword(ConfigContext& ctx, int keyword, const MainConfigLin
     case kKwSaveForwardedMail: cfg.saveForwardedMail = true; break;
     case kKwSaveMappedMail: cfg.saveMappedMail = true; break;
     case kKwEchoTossLog:
-      if (std::string p = ReadPathArgument(text); !p.empty()) cfg.echoTossLog = p;
+      if (std::string p = SysopPath(ctx, written); !p.empty()) {
+        cfg.echoTossLog = p;
+        cfg.spelling.echoTossLog = p;
+      }
       break;
     case kKwOpusDate: cfg.opusDate = true; break;
     case kKwConferenceMerge: cfg.conferenceMerge = true; break;
@@ -396,21 +445,46 @@ void ApplyMainConfigKeyword(ConfigContext& ctx, int keyword, const MainConfigLin
     case kKwHideArea: cfg.hideArea = true; break;
     case kKwHideSeenby: cfg.hideSeenBy = true; break;
     case kKwDupeHistoryFile:
-      if (std::string_view w = args.word(); !w.empty()) cfg.dupeHistoryFile = FileWord(w);
+      if (std::string_view w = ArgumentCursor(written).word(); !w.empty()) {
+        cfg.dupeHistoryFile = SysopFileWord(ctx, w);
+        cfg.spelling.dupeHistoryFile = cfg.dupeHistoryFile;
+      }
       break;
     case kKwCompressedMailMaxBytes:
       if (auto n = args.number(); n && *n > 0) cfg.compressedMailMaxBytes = ClampU32(*n);
       break;
     case kKwNewArchiveExt: cfg.newArchiveExt = true; break;
     case kKwCpd:
-      if (std::string_view w = args.word(); !w.empty()) {
+      if (std::string_view w = ArgumentCursor(written).word(); !w.empty()) {
         cfg.cpd = true;
-        cfg.cpdLog = FileWord(w);
+        cfg.cpdLog = SysopFileWord(ctx, w);
+        cfg.spelling.cpdLog = cfg.cpdLog;
       }
       break;
-    case kKwLogPaths: LogPaths(cfg, args); break;
+    case kKwLogPaths: LogPaths(ctx, ArgumentCursor(written)); break;
     default: break;  // routing verbs are refused by the caller
   }
+}
+
+void FinishPathTexts(ConfigContext& ctx) {
+  Config& cfg = ctx.cfg;
+  const PathForm form = ctx.log.pathForm;
+  auto show = [form](std::string& path) { path = ShownPath(form, path); };
+  show(cfg.netmailDir);
+  for (std::string& dir : cfg.messageDirs) show(dir);
+  show(cfg.lastBadMsgs);
+  show(cfg.flagsDir);
+  for (InboundDir& in : cfg.inbound) show(in.directory);
+  for (OutboundArea& out : cfg.outbound) show(out.directory);
+  show(cfg.saveDupesDir);
+  if (cfg.statusLog) show(*cfg.statusLog);
+  if (cfg.echoTossLog) show(*cfg.echoTossLog);
+  show(ctx.opt.areasFileName);
+  if (ctx.opt.tossLogFile) show(*ctx.opt.tossLogFile);
+  if (cfg.routingConfigFile) cfg.routingConfigFile = FileWordText(form, *cfg.routingConfigFile);
+  if (cfg.spelling.dupeHistoryFile) cfg.dupeHistoryFile = FileWordText(form, cfg.dupeHistoryFile);
+  if (cfg.cpdLog) cfg.cpdLog = FileWordText(form, *cfg.cpdLog);
+  if (cfg.pathTraceFile) cfg.pathTraceFile = FileWordText(form, *cfg.pathTraceFile);
 }
 
 }  // namespace ek

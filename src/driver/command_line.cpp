@@ -1,6 +1,7 @@
 #include "driver/command_line.h"
 
 #include "base/keyword.h"
+#include "base/path_text.h"
 #include "log/log.h"
 #include "base/text_edit.h"
 
@@ -21,11 +22,9 @@ CommandLineResult Refuse(std::string_view argument) {
 
 CommandLineResult Usage() { return {CommandLineAction::kUsage, std::string(), 0}; }
 
-// The value written right after an option letter, capitalised as a path.
-std::string PathValue(std::string_view word) {
-  std::string value(word.substr(1));
-  return CapitalisePath(value);
-}
+// The value written right after an option letter, as texts show a path:
+// read before any configuration, it goes by its own form alone.
+std::string PathValue(std::string_view word) { return ShownPath(PathForm::kDos, word.substr(1)); }
 
 // Leading decimal digits, saturated well above any valid value.
 int LeadingNumber(std::string_view text) {
@@ -43,7 +42,8 @@ std::string ConfigFileFromEnvironment(Host& host) {
   if (auto dir = host.getEnv("BBSCONFIG")) {
     std::string path = *dir;
     TrimPath(path);
-    return Format("%s\\Ek.Cfg", path.c_str());
+    if (path.empty()) return "\\Ek.Cfg";
+    return JoinPath(PathForm::kDos, path, "Ek.Cfg");
   }
   if (auto file = host.getEnv("EKCFG")) return *file;
   if (auto file = host.getEnv("EK")) return *file;

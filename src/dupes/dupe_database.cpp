@@ -29,7 +29,8 @@ DupeOpenResult OpenDupeDatabase(Host& host, Log& log, const Config& cfg, DupeDat
   const std::string& name = cfg.dupeHistoryFile;
   if (NamesNullDevice(name)) return DupeOpenResult::kOpened;
 
-  std::unique_ptr<File> file = OpenOrCreate(host, name);
+  // Made under the spelling the sysop wrote; the texts show `name`.
+  std::unique_ptr<File> file = OpenOrCreate(host, cfg.spelling.dupeHistoryFile.value_or(name));
   if (!file) return FailOpening(host, name);
 
   std::array<uint8_t, kDupeHeaderSize> bytes{};

@@ -49,8 +49,14 @@ bool ReadFields(RunState& run, int entry, AreaLineFields& fields) {
       !ReadAreaLineAt(*run.areas.file, run.areas.table[static_cast<size_t>(entry)].position, line)) {
     return false;
   }
-  std::string upper = ToUpper(line);
-  return ParseAreaLine(ReplaceChar(upper, '\t', ' '), fields);
+  ReplaceChar(line, '\t', ' ');
+  if (!ParseAreaLine(ToUpper(line), fields)) return false;
+  // A directory that texts show as written keeps the areas file's spelling.
+  AreaLineFields written;
+  if (ParseAreaLine(line, written) && ShownAsWritten(run.log.pathForm, written.directory)) {
+    fields.directory = std::move(written.directory);
+  }
+  return true;
 }
 
 // In a toss-and-scan run, exports the area's new local messages before
@@ -119,8 +125,8 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
   }
   if ((!fields.passthrough && !run.host.isDirectory(fields.directory)) ||
       (fields.passthrough && run.opt.runMode == kModeToss)) {
-    std::string shown = fields.directory;
-    LogMessage(run.log, Format("Warning: Path '%s' does not exist!\n", CapitalisePath(shown).c_str()));
+    LogMessage(run.log, Format("Warning: Path '%s' does not exist!\n",
+                               ShownPath(run.log.pathForm, fields.directory).c_str()));
     return NotUsable(run);
   }
 

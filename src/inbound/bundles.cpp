@@ -138,11 +138,11 @@ void UnpackBundles(RunState& run) {
 
   for (const InboundDir& inbound : run.cfg.inbound) {
     if (inbound.options & (kInNoToss | kInNoArcmail)) continue;
-    const std::string pattern = inbound.directory + "\\*.*";
+    const std::string pattern = JoinPath(run.log.pathForm, inbound.directory, "*.*");
     std::vector<std::string> stuck;  // could be neither deleted nor moved
     PickedFile bundle;
     while (PickOldestFile(run, pattern, kArcmailExtensions, kArcmailCompared, bundle, stuck)) {
-      const std::string path = inbound.directory + "\\" + bundle.name;
+      const std::string path = JoinPath(run.log.pathForm, inbound.directory, bundle.name);
 
       NetAddress sender = BundleSender(run.cfg.mainAddress, bundle.name);
       std::string line = Format("& Unpacking '%s' from %d/%d; %lub", path.c_str(), sender.net,

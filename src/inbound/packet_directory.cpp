@@ -39,13 +39,6 @@ bool HasListedExtension(std::string_view name, const std::vector<std::string_vie
   return false;
 }
 
-std::string JoinPath(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!path.empty()) path += '\\';
-  path += name;
-  return path;
-}
-
 }  // namespace
 
 bool PickOldestFile(RunState& run, std::string_view pattern,
@@ -73,7 +66,8 @@ bool PickOldestFile(RunState& run, std::string_view pattern,
 }
 
 int TossPacketDirectory(RunState& run, std::string_view directory) {
-  const std::string pattern = JoinPath(directory, "*.PKT");
+  const PathForm form = run.log.pathForm;
+  const std::string pattern = JoinPath(form, directory, "*.PKT");
   // Files of this directory that got stuck earlier in the run, also in
   // another pass over it (the current directory is tossed after each bundle).
   std::vector<std::string> stuck;
@@ -88,8 +82,7 @@ int TossPacketDirectory(RunState& run, std::string_view directory) {
   PickedFile packet;
   while (PickOldestFile(run, pattern, kPacketExtensions, 3, packet, stuck)) {
     processed = true;
-    const std::string path = JoinPath(directory, packet.name);
-    const std::string shown = std::string(directory) + "\\" + packet.name;
+    const std::string path = JoinPath(form, directory, packet.name);
     bool gone = true;
     switch (TossPacket(run, directory, packet.name)) {
       case kTossOk:
@@ -113,11 +106,11 @@ int TossPacketDirectory(RunState& run, std::string_view directory) {
         }
         break;
       case kTossIoFailure:
-        Progress(run.log, Format("\nIO failure while unpacking %s, saving as ", shown.c_str()));
+        Progress(run.log, Format("\nIO failure while unpacking %s, saving as ", path.c_str()));
         gone = MoveBadBundle(run, directory, packet.name, "BAD_BNDL");
         break;
       default:
-        Progress(run.log, Format("\nBad password for bundle %s, saving as ", shown.c_str()));
+        Progress(run.log, Format("\nBad password for bundle %s, saving as ", path.c_str()));
         gone = MoveBadBundle(run, directory, packet.name, "SEC_BNDL");
         break;
     }
@@ -131,8 +124,8 @@ int TossPacketDirectory(RunState& run, std::string_view directory) {
 
 bool MoveBadBundle(RunState& run, std::string_view directory, std::string_view name,
                    std::string_view base) {
-  const std::string from = JoinPath(directory, name);
-  const std::string stem = JoinPath(directory, base);
+  const std::string from = JoinPath(run.log.pathForm, directory, name);
+  const std::string stem = JoinPath(run.log.pathForm, directory, base);
   int number = 0;
   std::string target;
   for (; number <= kMaxBadNumber; ++number) {

@@ -206,7 +206,7 @@ PacketReader::Step PacketReader::tooBig(const PackedMessageView& message, int64_
     // A number already taken (by another program) is stepped over.
     std::string file;
     for (int tried = 0; tried < kMaxTakenNumbers && !bad_; ++tried) {
-      file = MessageFileName(directory, counter);
+      file = MessageFileName(run_.log.pathForm, directory, counter);
       ++counter;
       bad_ = run_.host.open(file, OpenMode::CreateNew);
       if (!bad_ && !run_.host.exists(file)) break;
@@ -252,9 +252,8 @@ PacketReader::Step PacketReader::tooBig(const PackedMessageView& message, int64_
 int TossPacket(RunState& run, std::string_view directory, std::string_view name) {
   PacketToss toss(run);
   toss.name = name;
-  toss.path = std::string(directory.substr(0, std::min(directory.size(), kMaxPathDirectory)));
-  toss.path += '\\';
-  toss.path += name;
+  toss.path = JoinPath(run.log.pathForm,
+                       directory.substr(0, std::min(directory.size(), kMaxPathDirectory)), name);
 
   toss.file = run.host.open(toss.path, OpenMode::ReadWrite);
   uint8_t head[kPacketHeaderSize];

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/format.h"
+#include "base/path_text.h"
 #include "platform/host.h"
 
 namespace ek {
@@ -22,6 +23,9 @@ struct Log {
   Host& host;
   std::unique_ptr<File> file;  // open for appending, or none
   bool verbose = true;         // console progress lines shown (-q clears it)
+  // How texts show paths and join names to directories (base/path_text.h):
+  // the node's form, set by the main configuration reader.
+  PathForm pathForm = PathForm::kDos;
 
   bool isOpen() const { return file != nullptr; }
 };

@@ -25,18 +25,14 @@ std::optional<uint16_t> LeadingNumber(std::string_view name) {
 
 std::vector<DirEntry> ListMessageFiles(Host& host, std::string_view directory) {
   std::string pattern(directory);
-  pattern += "\\*.MSG";
+  pattern += "\\*.MSG";  // a host call: the form of texts does not matter
   return host.list(pattern, 0);
 }
 
 }  // namespace
 
-std::string MessageFileName(std::string_view directory, uint16_t number) {
-  std::string name(directory);
-  name += '\\';
-  name += std::to_string(number);
-  name += ".Msg";
-  return name;
+std::string MessageFileName(PathForm form, std::string_view directory, uint16_t number) {
+  return JoinPath(form, directory, std::to_string(number) + ".Msg");
 }
 
 uint16_t NextMessageNumber(Host& host, std::string_view directory) {
@@ -64,9 +60,8 @@ std::vector<uint16_t> ListMessageNumbers(Host& host, Log& log, std::string_view 
     std::optional<uint16_t> number = LeadingNumber(entry.name);
     if (!number) continue;
     if (entry.size > kMaxListedMessageSize) {
-      std::string dir(directory);
-      LogMessage(log, Format("!Warning: %s\\%u.Msg is too big", dir.c_str(),
-                             static_cast<unsigned>(*number)));
+      LogMessage(log, Format("!Warning: %s is too big",
+                             MessageFileName(log.pathForm, directory, *number).c_str()));
       continue;
     }
     numbers.push_back(*number);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/path_text.h"
+
 namespace ek {
 
 class Host;
@@ -16,8 +18,9 @@ struct Log;
 // Files above this size are never listed.
 constexpr uint32_t kMaxListedMessageSize = 16384;
 
-// "<directory>\<number>.Msg", the number printed unsigned.
-std::string MessageFileName(std::string_view directory, uint16_t number);
+// "<directory>\<number>.Msg" (joined as base/path_text.h says), the number
+// printed unsigned.
+std::string MessageFileName(PathForm form, std::string_view directory, uint16_t number);
 
 // One more than the highest message number in the directory (1 when empty);
 // zero-length digit-named files are deleted on the way. Names whose leading

@@ -30,7 +30,7 @@ std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_vi
   for (int tried = 1;; ++tried) {
     uint16_t number = counter;
     Progress(log, Format("#%04u ", static_cast<unsigned>(number)));
-    name = MessageFileName(directory, number);
+    name = MessageFileName(log.pathForm, directory, number);
     counter = static_cast<uint16_t>(number + 1);
     if (std::unique_ptr<File> file = host.open(name, OpenMode::CreateNew)) return file;
     if (!host.exists(name)) {

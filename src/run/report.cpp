@@ -64,7 +64,8 @@ void ReportAreas(RunState& run) {
       area.listedInTossLog = true;
       if (run.cfg.echoTossLog && !tossLogTried) {
         tossLogTried = true;
-        tossLog = run.host.open(*run.cfg.echoTossLog, OpenMode::Append);
+        tossLog = run.host.open(run.cfg.spelling.echoTossLog.value_or(*run.cfg.echoTossLog),
+                                OpenMode::Append);
       }
       if (tossLog) tossLog->writeAll(line.tag + "\r\n");
     }

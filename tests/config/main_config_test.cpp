@@ -453,11 +453,15 @@ TEST_F(MainConfigTest, FullTablesWarnOnceAndKeepTheirCapacity) {
 
 TEST_F(MainConfigTest, StatusLogOpensWhereItIsNamed) {
   // Warnings before the log line reach only the console; later ones the log.
+  // The file gets the spelling written; the texts show it capitalised.
   auto run = Load("pack zip 1:1/1\nstatus_log c:\\ek.log\npack zip 1:1/2\n"
                   "define_packer zip pkzip -a\npack zip 1:1/3\n" + std::string(kRequired));
   EXPECT_EQ(host.console(),
             "Warning: Can't find the packer 'zip'\nWarning: Can't find the packer 'zip'\n");
-  EXPECT_EQ(dir.readFile("Ek.Log"), "!Warning: Can't find the packer 'zip'\r\n");
+  std::vector<std::string> names = dir.listNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "ek.log"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "Ek.Log"), names.end());
+  EXPECT_EQ(dir.readFile("ek.log"), "!Warning: Can't find the packer 'zip'\r\n");
   ASSERT_TRUE(run->log.isOpen());
   EXPECT_EQ(run->cfg.statusLog, "C:\\Ek.Log");
   ASSERT_EQ(run->cfg.packEntries.size(), 1u);
@@ -465,17 +469,61 @@ TEST_F(MainConfigTest, StatusLogOpensWhereItIsNamed) {
   EXPECT_EQ(run->cfg.packEntries[0].nodes, (NodeList{{1, 1, 3, 0}}));
 }
 
+TEST_F(MainConfigTest, PathsInPosixFormAreKeptAsWritten) {
+  dir.makeDir("NetMail");
+  const std::string d = dir.path();
+  auto run = Load("define_packer zip zip -j\n"
+                  "Status_Log " + d + "/EK.log\n"
+                  "NETMAIL " + d + "/NetMail/\n"
+                  "netfile notoss " + d + "/In\n"
+                  "outbound " + d + "/Out/ 2:250/0\n"
+                  "AreasFile " + d + "/areas.BBS\n"
+                  "echo_toss_log Toss.LOG\n"
+                  "dupe_history_file " + d + "/Dupes.Dat\n");
+  const Config& cfg = run->cfg;
+  EXPECT_EQ(run->log.pathForm, PathForm::kPosix);
+  EXPECT_EQ(cfg.netmailDir, d + "/NetMail");
+  EXPECT_EQ(cfg.messageDirs[0], d + "/NetMail");
+  ASSERT_EQ(cfg.inbound.size(), 1u);
+  EXPECT_EQ(cfg.inbound[0].directory, d + "/In");
+  EXPECT_EQ(cfg.inbound[0].options, kInNoToss);
+  ASSERT_EQ(cfg.outbound.size(), 1u);
+  EXPECT_EQ(cfg.outbound[0].directory, d + "/Out");
+  EXPECT_EQ(cfg.outbound[0].zone, 2);
+  EXPECT_EQ(run->opt.areasFileName, d + "/areas.BBS");
+  EXPECT_EQ(cfg.statusLog, d + "/EK.log");
+  EXPECT_EQ(cfg.echoTossLog, "Toss.LOG");  // bare, on a POSIX node
+  EXPECT_EQ(cfg.dupeHistoryFile, d + "/Dupes.Dat");
+  std::vector<std::string> names = dir.listNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "EK.log"), names.end());
+}
+
+TEST_F(MainConfigTest, DosFormKeepsItsTextsWhileFilesTakeTheSpellingWritten) {
+  auto run = Load(std::string(kRequired) + "echo_toss_log C:\\Toss.LOG\n"
+                  "dupe_history_file C:\\Dupes.DAT\ncpd C:\\Cpd.LOG\nareasfile areas.bbs\n");
+  const Config& cfg = run->cfg;
+  EXPECT_EQ(run->log.pathForm, PathForm::kDos);
+  EXPECT_EQ(cfg.netmailDir, "C:\\Net");
+  EXPECT_EQ(cfg.echoTossLog, "C:\\Toss.Log");
+  EXPECT_EQ(cfg.spelling.echoTossLog, "C:\\Toss.LOG");
+  EXPECT_EQ(cfg.dupeHistoryFile, "c:\\dupes.dat");
+  EXPECT_EQ(cfg.spelling.dupeHistoryFile, "C:\\Dupes.DAT");
+  EXPECT_EQ(cfg.cpdLog, "c:\\cpd.log");
+  EXPECT_EQ(cfg.spelling.cpdLog, "C:\\Cpd.LOG");
+  EXPECT_EQ(run->opt.areasFileName, "Areas.Bbs");
+}
+
 TEST_F(MainConfigTest, StatusLogThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
-  host.failCreate("Ek.Log");
+  host.failCreate("ek.log");
   auto run = Load("status_log c:\\ek.log\n" + std::string(kRequired));
-  EXPECT_EQ(host.console(), "Can't open log file 'C:\\Ek.Log'\n");
+  EXPECT_EQ(host.console(), "Can't open log file 'C:\\Ek.Log'; Permission denied\n");
   EXPECT_FALSE(run->log.isOpen());
   EXPECT_EQ(run->cfg.outbound.size(), 1u);
 }
 
 TEST_F(MainConfigTest, BufferSizeMessages) {
   Load("status_log c:\\ek.log\nbuffersize large\nbuffersize wrong\n" + std::string(kRequired));
-  std::string log = dir.readFile("Ek.Log");
+  std::string log = dir.readFile("ek.log");
   // The substituted size is noted in the log only.
   EXPECT_EQ(log.find("!BufferSize must be Small, Medium, or Large in line 3 of 'C:\\Ek.Cfg'; "),
             log.find('\n') + 1);
@@ -519,7 +567,7 @@ TEST_F(MainConfigTest, OverlongLineIsCutAndItsRestSkipped) {
   auto run = Load("status_log c:\\ek.log\n" + longComment + "\n" + longName + "\r\n" + kRequired);
   EXPECT_FALSE(run->cfg.secure);
   EXPECT_EQ(run->cfg.sysop, std::string(1022 - 6, 'n'));
-  EXPECT_EQ(dir.readFile("Ek.Log"),
+  EXPECT_EQ(dir.readFile("ek.log"),
             "!Warning: Line 2 of 'C:\\Ek.Cfg' is longer than 1022 characters; the rest of it is "
             "ignored\r\n"
             "!Warning: Line 3 of 'C:\\Ek.Cfg' is longer than 1022 characters; the rest of it is "

@@ -40,8 +40,8 @@ TEST_F(MessageDir, NumbersAbove32767AreUnsigned) {
   EXPECT_EQ(NextMessageNumber(run.host, "C:\\AREA"), 40001);
   EXPECT_EQ(Sorted(ListMessageNumbers(run.host, run.log, "C:\\AREA", 100)),
             (std::vector<uint16_t>{2, 40000}));
-  EXPECT_EQ(MessageFileName("C:\\AREA", 40000), "C:\\AREA\\40000.Msg");
-  EXPECT_TRUE(host.exists(MessageFileName("C:\\AREA", 40000)));
+  EXPECT_EQ(MessageFileName(PathForm::kDos, "C:\\AREA", 40000), "C:\\AREA\\40000.Msg");
+  EXPECT_TRUE(host.exists(MessageFileName(PathForm::kDos, "C:\\AREA", 40000)));
 }
 
 TEST_F(MessageDir, ListLeavesOutFilesAbove16384BytesWithAWarning) {

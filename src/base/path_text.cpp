@@ -1,0 +1,70 @@
+#include "base/path_text.h"
+
+#include "base/text_edit.h"
+
+namespace ek {
+
+namespace {
+
+bool HasDrive(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':') return false;
+  char c = path[0];
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+WrittenForm FormOfPath(std::string_view path) {
+  if (HasDrive(path) || path.find('\\') != std::string_view::npos) return WrittenForm::kDos;
+  if (path.find('/') != std::string_view::npos) return WrittenForm::kPosix;
+  return WrittenForm::kBare;
+}
+
+void PathFormVote::add(std::string_view path) {
+  switch (FormOfPath(path)) {
+    case WrittenForm::kDos: dos_ = true; break;
+    case WrittenForm::kPosix: posix_ = true; break;
+    case WrittenForm::kBare: break;
+  }
+}
+
+bool ShownAsWritten(PathForm node, std::string_view path) {
+  switch (FormOfPath(path)) {
+    case WrittenForm::kPosix: return true;
+    case WrittenForm::kBare: return node == PathForm::kPosix;
+    case WrittenForm::kDos: break;
+  }
+  return false;
+}
+
+std::string ShownPath(PathForm node, std::string_view path) {
+  std::string text(path);
+  if (!ShownAsWritten(node, path)) CapitalisePath(text);
+  return text;
+}
+
+std::string JoinPath(PathForm node, std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty()) {
+    if (!ShownAsWritten(node, directory)) {
+      path += '\\';
+    } else if (path.back() != '/') {
+      path += '/';
+    }
+  }
+  path += name;
+  return path;
+}
+
+std::string WrittenPath(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && IsWhite(text[start])) ++start;
+  size_t end = start;
+  while (end < text.size() && !IsWhite(text[end])) ++end;
+  std::string word(text.substr(start, end - start));
+  TrimPath(word);
+  if (word.size() > 1 && word.back() == '/' && FormOfPath(word) == WrittenForm::kPosix) word.pop_back();
+  return word;
+}
+
+}  // namespace ek
