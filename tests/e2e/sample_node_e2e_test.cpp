@@ -1,8 +1,13 @@
-// The sample node of the README, run as the README's first command runs it:
-// TOSS SCAN PACK on a copy, drive C: mapped to the copy.
+// The sample nodes of the README, run as the README's commands run them:
+// TOSS SCAN PACK on a copy. examples/node is written with DOS paths (drive
+// C: mapped to the copy), examples/posix-node with plain POSIX paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <regex>
 
 #include "support/ek_runner.h"
 #include "support/scratch_dir.h"
@@ -10,22 +15,78 @@
 namespace ek {
 namespace {
 
+const std::string kExamples = std::string(EK_SOURCE_DIR) + "/examples/";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The figures that change from run to run (dates, times, free disk and
+// memory) replaced by "*".
+std::string Masked(const std::string& text) {
+  std::string out = std::regex_replace(text, std::regex("BEGIN [^\r\n]*"), "BEGIN *");
+  out = std::regex_replace(out, std::regex("END [^\r\n]*"), "END *");
+  return std::regex_replace(out, std::regex("Run time: [0-9]+ second"), "Run time: * second");
+}
+
+std::string ReadSource(const std::string& rel) {
+  std::ifstream in(std::string(EK_SOURCE_DIR) + "/" + rel, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 TEST(SampleNode, TossScanPackTossesItsPacketsAndBundle) {
   ScratchDir dir;
-  std::filesystem::copy(std::string(EK_SOURCE_DIR) + "/examples/node", dir.path(),
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy(kExamples + "node", dir.path(), std::filesystem::copy_options::recursive);
   ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path(), {{"EK_DRIVE_C", dir.path()}});
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.listNames("Inbound"), std::vector<std::string>{".keep"});
   // NET_DEV: two new, one duplicate; SYSOPS: one from a packet, one from the bundle.
   const std::string log = dir.readFile("Ek.Log");
-  EXPECT_NE(log.find("    + ECHO: NET_DEV ....................... 0002  (Sent=000000)\r\n"), std::string::npos)
-      << log;
-  EXPECT_NE(log.find("  (Dupes=0001)\r\n"), std::string::npos);
-  EXPECT_NE(log.find("& Unpacking 'C:\\Inbound\\0000000A.SU0' from 250/20; "), std::string::npos);
+  EXPECT_TRUE(Contains(log, "    + ECHO: NET_DEV ....................... 0002  (Sent=000000)\r\n")) << log;
+  EXPECT_TRUE(Contains(log, "  (Dupes=0001)\r\n"));
+  EXPECT_TRUE(Contains(log, "& Unpacking 'C:\\Inbound\\0000000A.SU0' from 250/20; "));
   EXPECT_TRUE(dir.exists("Echo/Sysops/3.Msg"));
   EXPECT_TRUE(dir.exists("Mail/Netmail/2.Msg"));
+}
+
+// A node written in DOS form keeps its console and log texts byte for byte
+// (the figures of each run masked): the POSIX-form texts change nothing here.
+TEST(SampleNode, DosFormNodeKeepsItsConsoleAndLogBytes) {
+  ScratchDir dir;
+  std::filesystem::copy(kExamples + "node", dir.path(), std::filesystem::copy_options::recursive);
+  ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path(), {{"EK_DRIVE_C", dir.path()}});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Masked(r.out), ReadSource("tests/e2e/data/dos_sample.console"));
+  EXPECT_EQ(Masked(dir.readFile("Ek.Log")), ReadSource("tests/e2e/data/dos_sample.log"));
+  // Files under configured names take the spelling written in Ek.Cfg.
+  const std::vector<std::string> names = dir.listNames();
+  for (const char* name : {"Ek.Log", "Echotoss.Log", "Rivazid.Dat"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+}
+
+TEST(SampleNode, PosixFormNodeShowsPathsAsWrittenAndMakesFilesUnderThem) {
+  ScratchDir dir;
+  std::filesystem::copy(kExamples + "posix-node", dir.path(), std::filesystem::copy_options::recursive);
+  ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path());
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.listNames("inbound"), std::vector<std::string>{".keep"});
+  EXPECT_EQ(dir.listNames("log"), (std::vector<std::string>{".keep", "echotoss.log", "ek.log"}));
+  EXPECT_TRUE(dir.exists("rivazid.dat"));
+  EXPECT_TRUE(dir.exists("echo/sysops/3.Msg"));
+  EXPECT_TRUE(dir.exists("mail/netmail/2.Msg"));
+  for (const char* text : {"Parsing EchoMail control file './areas.bbs'...\n",
+                           "Tossing mail bundle './inbound/00000014.PKT' from 2:250/20...\n",
+                           "Toss of bundle ./inbound/0000001E.PKT successful, deleting.\n",
+                           "Tossing mail bundle './0000BEEF.PKT' from 2:250/20...\n",
+                           "Unpack of './inbound/0000000A.SU0' complete.\n"}) {
+    EXPECT_TRUE(Contains(r.out, text)) << text << "\n" << r.out;
+  }
+  const std::string log = dir.readFile("log/ek.log");
+  EXPECT_TRUE(Contains(log, "& Unpacking './inbound/0000000A.SU0' from 250/20; 308b\r\n")) << log;
+  EXPECT_EQ(dir.readFile("log/echotoss.log"), "NET_DEV\r\nSYSOPS\r\n");
 }
 
 }  // namespace
