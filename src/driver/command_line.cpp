@@ -66,6 +66,12 @@ std::string JoinRoutingCommand(const std::vector<std::string>& args) {
 
 CommandLineResult ReadCommandLine(const std::vector<std::string>& args, RunOptions& opt, Config& cfg) {
   if (args.empty()) return Usage();
+  // The two long options every tool on the host answers, as whole
+  // arguments anywhere on the line; every other argument reads as before.
+  for (const std::string& arg : args) {
+    if (arg == "--help") return Usage();
+    if (arg == "--version") return {CommandLineAction::kVersion, std::string(), 0};
+  }
   const std::string& first = args.front();
   if (first == "?" || EqualsNoCase(first, "h") || EqualsNoCase(first, "help")) return Usage();
   if (StartsWithRoutingVerb(first)) return {CommandLineAction::kRoutingCommand, std::string(), 0};

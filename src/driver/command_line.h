@@ -26,6 +26,7 @@ std::string JoinRoutingCommand(const std::vector<std::string>& args);
 enum class CommandLineAction {
   kRun,             // options read; go on with the jobs
   kUsage,           // print the usage text, end with code 0
+  kVersion,         // the banner (printed at start-up) is all: end with code 0
   kRoutingCommand,  // the arguments are one routing command
   kRefuse,          // print `message`, end with `exitCode`
 };

@@ -198,6 +198,8 @@ void RunProgram(RunState& run, const std::vector<std::string>& args) {
     case CommandLineAction::kUsage:
       run.host.print(UsageText());
       EndProcess(run.host, 0);
+    case CommandLineAction::kVersion:
+      EndProcess(run.host, 0);
     case CommandLineAction::kRefuse:
       // Nothing is open yet: these ends do not go through ExitRun.
       run.host.print(result.message);

@@ -26,11 +26,20 @@ TEST(ReadCommandLine, UsageForNoArgumentsQuestionMarkAndHelpAnywhere) {
       {},          {"?"},          {"h"},           {"H"},           {"help"},
       {"HeLp"},    {"TOSS", "-?"}, {"-?", "TOSS"},  {"SCAN", "-help"}, {"TOSS", "/HELP"},
       {"-x", "-?"},  // read from the last: the -? comes first
+      {"--help"},    {"TOSS", "--help", "-x"},  // the long option anywhere
   };
   for (const Args& args : cases) {
     RunOptions opt;
     Config cfg;
     EXPECT_EQ(Read(args, opt, cfg).action, CommandLineAction::kUsage) << ::testing::PrintToString(args);
+  }
+}
+
+TEST(ReadCommandLine, VersionAnywhere) {
+  for (const Args& args : {Args{"--version"}, Args{"PACK", "--version", "-q"}}) {
+    RunOptions opt;
+    Config cfg;
+    EXPECT_EQ(Read(args, opt, cfg).action, CommandLineAction::kVersion) << ::testing::PrintToString(args);
   }
 }
 

@@ -104,11 +104,21 @@ class Node : public ::testing::Test {
 };
 
 TEST_F(Node, UsageTextEndsWithCodeZeroAndNothingOpened) {
-  const Args cases[] = {{}, {"?"}, {"h"}, {"HELP"}, {"TOSS", "-?"}, {"SCAN", "-help"}};
+  const Args cases[] = {{},       {"?"},      {"h"},           {"HELP"},
+                        {"TOSS", "-?"}, {"SCAN", "-help"}, {"--help"}, {"TOSS", "-x", "--help"}};
   for (const Args& args : cases) {
     EkResult r = Run(args);
     EXPECT_EQ(r.exitCode, 0) << Describe(args);
     EXPECT_EQ(r.out, kBanner + kUsage) << Describe(args);
+  }
+  EXPECT_FALSE(dir.exists("Ek.Log"));
+}
+
+TEST_F(Node, VersionIsTheBannerAndCodeZero) {
+  for (const Args& args : {Args{"--version"}, Args{"TOSS", "--version"}}) {
+    EkResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << Describe(args);
+    EXPECT_EQ(r.out, kBanner) << Describe(args);
   }
   EXPECT_FALSE(dir.exists("Ek.Log"));
 }
@@ -120,6 +130,8 @@ TEST_F(Node, RefusedCommandLinesEndWithCodeTwoBeforeTheConfigurationIsRead) {
   };
   const Case cases[] = {
       {{"SCAN", "-x"}, "Bad command line argument 'x', type \"EK ?\" for help.\n"},
+      // Only the whole words are the long options.
+      {{"--helpme"}, "Bad command line argument '-helpme', type \"EK ?\" for help.\n"},
       {{"-h"}, "High water mark must be between either 1 or 2.\n"},
       {{"-q"}, "Nothing to do.\n"},
       {{"TOSS", "IMPORT"}, "Only state 'SCAN' & 'TOSS' once!\n"},
