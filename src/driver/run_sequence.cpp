@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "config/directory_check.h"
 #include "config/routing_config.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
@@ -63,6 +64,17 @@ bool Scans(const RunState& run) { return (run.opt.runMode & kModeScan) != 0; }
   ExitRun(run, 0);
 }
 
+// The configured directories the requested jobs work in.
+DirectoryNeeds NeedsOfJobs(const RunOptions& opt) {
+  const bool toss = (opt.runMode & kModeToss) != 0;
+  DirectoryNeeds needs;
+  needs.inbound = toss || opt.unpack != 0;
+  needs.netmail = toss || opt.pack;
+  needs.badMsgs = toss;
+  needs.outbound = opt.runMode != kModeNone || opt.pack;
+  return needs;
+}
+
 void LoadRun(RunState& run) {
   LoadMainConfig(run);
   CheckBreak(run);
@@ -88,6 +100,7 @@ void LoadRun(RunState& run) {
     StartPacketQueue(run);
   }
   ReportBegin(run);
+  LogUnusableDirectories(run.host, run.log, run.cfg, NeedsOfJobs(run.opt));
 }
 
 // The netmail directory processed as PACK's pass: no toss job while it runs.

@@ -54,9 +54,14 @@ void ConsoleCount(PacketToss& toss) {
   Console(toss.run, "%s #%04lu: ", toss.name.c_str(), static_cast<unsigned long>(toss.count));
 }
 
-void Store(PacketToss& toss, const MsgHeader& header, std::string_view text,
+// False when the message could not be stored: the packet is then kept, and
+// the message is not counted as arrived (it would make the run's exit code
+// tell of mail that is not there).
+bool Store(PacketToss& toss, const MsgHeader& header, std::string_view text,
            std::string_view directory, uint16_t& counter) {
-  if (!StoreMessage(toss.run, header, text, "", directory, counter, "")) toss.storeFailed = true;
+  if (StoreMessage(toss.run, header, text, "", directory, counter, "")) return true;
+  toss.storeFailed = true;
+  return false;
 }
 
 void StampArrival(RunState& run, MsgHeader& header) {
@@ -106,16 +111,16 @@ void TossNotForUs(PacketToss& toss, PackedMessageView& message, char* text) {
   }
   Console(run, "Addr to %d:%d/%d -=> NetMail ", toss.destZone(), Signed(fixed.destNet),
           Signed(fixed.destNode));
-  ++run.totals.notAddressedToUs;
   BuildStoredHeader(run, message, header);
   if (run.opt.deleteUnconfiguredRouted && StartsWith(text, "AREA:")) {
+    ++run.totals.notAddressedToUs;
     Progress(run.log, "(routed echomail) - deleted\n");
     return;
   }
   header.attribute |= kTransitBits;
   if (run.cfg.stripCrash) header.attribute &= static_cast<uint16_t>(~kCrashBits);
   StampArrival(run, header);
-  Store(toss, header, text, run.cfg.netmailDir, run.cfg.netmailNextMsg);
+  if (Store(toss, header, text, run.cfg.netmailDir, run.cfg.netmailNextMsg)) ++run.totals.notAddressedToUs;
   Progress(run.log, "\n");
 }
 
@@ -124,8 +129,8 @@ void TossNetmail(PacketToss& toss, PackedMessageView& message, char* text) {
   ConsoleCount(toss);
   Console(run, "NetMail from %d:%d/%d -=> ", toss.origZone(), Signed(message.fixed.origNet),
           Signed(message.fixed.origNode));
-  ++run.totals.netmail;
   if (run.cfg.noContent && HasNoContent(text)) {
+    ++run.totals.netmail;
     Progress(run.log, "(Empty message, skipping)\n");
     ++run.totals.emptyNetmail;
     return;
@@ -135,17 +140,19 @@ void TossNetmail(PacketToss& toss, PackedMessageView& message, char* text) {
   if (run.cfg.netSent) header.attribute |= kMsgSent;
   if (run.cfg.stripCrash) header.attribute &= static_cast<uint16_t>(~kCrashBits);
   StampArrival(run, header);
-  Store(toss, header, text, run.cfg.netmailDir, run.cfg.netmailNextMsg);
+  if (Store(toss, header, text, run.cfg.netmailDir, run.cfg.netmailNextMsg)) ++run.totals.netmail;
   Progress(run.log, "\n");
 }
 
 // An echomail message that cannot go into its area: written whole, area line
 // included, into the first bad-message directory, or dropped without one.
-void RejectEchomail(PacketToss& toss, const MsgHeader& header, const char* text) {
+// False when it should have been stored there but could not be.
+bool RejectEchomail(PacketToss& toss, const MsgHeader& header, const char* text) {
   RunState& run = toss.run;
-  if (!HaveBadMsgs(run)) return;
-  Store(toss, header, text, run.cfg.messageDirs[1], run.cfg.badMsgsNextMsg);
+  if (!HaveBadMsgs(run)) return true;
+  bool stored = Store(toss, header, text, run.cfg.messageDirs[1], run.cfg.badMsgsNextMsg);
   Progress(run.log, "\n");
+  return stored;
 }
 
 void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
@@ -181,18 +188,16 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   CurrentArea& current = run.areas.current;
 
   if (toss.lastStatus != 0 || current.index < 0) {
-    ++run.totals.areaNotFound;
     Console(run, "%s (Unknown area) -=> %s", tag.c_str(), badOrSkip);
     *lineEnd = lineEndByte;
-    RejectEchomail(toss, header, text);
+    if (RejectEchomail(toss, header, text)) ++run.totals.areaNotFound;
     return;
   }
   if (run.cfg.secure && !IsAreaLink(run.areas.current.links, toss.origZone(), static_cast<int16_t>(message.fixed.origNet),
                                     static_cast<int16_t>(message.fixed.origNode))) {
-    ++run.totals.security;
     Console(run, "%s (SECURITY) -=> %s", tag.c_str(), badOrSkip);
     *lineEnd = lineEndByte;
-    RejectEchomail(toss, header, text);
+    if (RejectEchomail(toss, header, text)) ++run.totals.security;
     return;
   }
 
@@ -219,17 +224,25 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
     return;
   }
 
-  ++area.tossed;
   if (run.opt.runMode == kModeTossScan) {
     if (!((header.attribute & kMsgPrivate) && run.cfg.noPrivateEchomail)) {
-      if (!ExportEchoMessage(run, body, origin, tag, header)) toss.storeFailed = true;
+      if (ExportEchoMessage(run, body, origin, tag, header)) {
+        ++area.tossed;
+      } else {
+        toss.storeFailed = true;
+      }
       return;
     }
     Console(run, "PRIVATE %s -=> skipping\n", tag.c_str());
-    if (current.passthrough) return;
+    if (current.passthrough) {
+      ++area.tossed;
+      return;
+    }
   }
   Console(run, "%s -=> ", tag.c_str());
-  Store(toss, header, std::string_view(body, bodyLength), current.directory, area.nextMessage);
+  if (Store(toss, header, std::string_view(body, bodyLength), current.directory, area.nextMessage)) {
+    ++area.tossed;
+  }
   Progress(run.log, "\n");
 }
 
