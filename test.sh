@@ -1,12 +1,34 @@
 #!/usr/bin/env bash
-# Builds ek and its tests twice, a normal build and one with AddressSanitizer
-# and UndefinedBehaviorSanitizer, runs every test on both and prints ctest's
-# summary. Full ctest output: build-test-<kind>/ctest.log.
+# Checks that the archivers the tests run are installed, then builds ek and
+# its tests twice, a normal build and one with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test on both and prints ctest's
+# summary (full ctest output: build-test-<kind>/ctest.log). Last, builds ek
+# without GoogleTest and installs it into a scratch prefix.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 jobs=$(nproc)
 failed=0
+
+# The archivers the bundle tests run, before any build: a missing one is
+# named with its Debian package (tools/archivers.txt), not found out from a
+# failing test.
+missing=()
+packages=()
+while read -r program package; do
+  [[ -z $program || $program == \#* ]] && continue
+  if ! command -v "$program" >/dev/null 2>&1; then
+    missing+=("$program")
+    packages+=("$package")
+  fi
+done < tools/archivers.txt
+if ((${#missing[@]} > 0)); then
+  echo "=== archivers missing: ${missing[*]}"
+  echo "    install them (Debian): apt-get install ${packages[*]}"
+  echo "    until then the tests that run them fail with the same words"
+  failed=1
+fi
+
 echo "=== layering"
 tools/check_layers.sh || failed=1
 for kind in normal sanitize; do
@@ -35,4 +57,30 @@ for kind in normal sanitize; do
   sed -n '/tests passed\|tests failed/,$p' "$dir/ctest.log"
   [[ $status -eq 0 ]] || echo "=== $kind: tests failed (full output in $dir/ctest.log)"
 done
+# ek without GoogleTest, installed into a scratch prefix: the programs, the
+# manual page and the documentation land where a package expects them.
+echo "=== build without tests, install (build-test-install)"
+dir=build-test-install
+prefix=$dir/prefix
+rm -rf "$prefix"
+mkdir -p "$dir"
+if { cmake -S . -B "$dir" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON &&
+     cmake --build "$dir" -j"$jobs" --target ek ek_mkpkt &&
+     cmake --install "$dir" --prefix "$prefix"; } >"$dir/build.log" 2>&1; then
+  status=0
+  for file in bin/ek bin/ek_mkpkt share/man/man1/ek.1 share/doc/ek/configuration.md \
+              share/doc/ek/operation.md share/doc/ek/examples/dos-node/Ek.Cfg \
+              share/doc/ek/examples/posix-node/ek.cfg; do
+    [[ -f $prefix/$file ]] || { echo "not installed: $file"; status=1; }
+  done
+  [[ -f $dir/ek_tests ]] && { echo "the tests were built without GoogleTest"; status=1; }
+  "$prefix/bin/ek" --version >/dev/null || { echo "the installed ek does not run"; status=1; }
+  man -l "$prefix/share/man/man1/ek.1" >/dev/null 2>&1 || ! command -v man >/dev/null ||
+    { echo "the manual page does not format"; status=1; }
+  if [[ $status -eq 0 ]]; then echo "installed: bin/ek, bin/ek_mkpkt, share/man/man1/ek.1, share/doc/ek"; else failed=1; fi
+else
+  cat "$dir/build.log"
+  echo "=== build without tests or install failed"
+  failed=1
+fi
 exit $failed

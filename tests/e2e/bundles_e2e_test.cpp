@@ -23,6 +23,7 @@ const NetAddress kLink{2, 250, 20, 0};
 class BundleNode : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(test::ToolInstalled("unzip"));  // the node's unpacker
     for (const char* d : {"Netmail", "Bad", "Outbound", "Inbound", "Echo/Net_Dev", "Echo/Sysops", "src"}) {
       dir.makeDir(d);
     }

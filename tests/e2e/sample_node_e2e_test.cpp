@@ -9,6 +9,7 @@
 #include <sstream>
 #include <regex>
 
+#include "inbound/bundle_test_support.h"
 #include "support/ek_runner.h"
 #include "support/scratch_dir.h"
 
@@ -35,6 +36,7 @@ std::string ReadSource(const std::string& rel) {
 }
 
 TEST(SampleNode, TossScanPackTossesItsPacketsAndBundle) {
+  ASSERT_TRUE(test::ToolInstalled("unzip"));  // the sample bundle is a zip
   ScratchDir dir;
   std::filesystem::copy(kExamples + "node", dir.path(), std::filesystem::copy_options::recursive);
   ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path(), {{"EK_DRIVE_C", dir.path()}});
@@ -53,6 +55,7 @@ TEST(SampleNode, TossScanPackTossesItsPacketsAndBundle) {
 // A node written in DOS form keeps its console and log texts byte for byte
 // (the figures of each run masked): the POSIX-form texts change nothing here.
 TEST(SampleNode, DosFormNodeKeepsItsConsoleAndLogBytes) {
+  ASSERT_TRUE(test::ToolInstalled("unzip"));  // the sample bundle is a zip
   ScratchDir dir;
   std::filesystem::copy(kExamples + "node", dir.path(), std::filesystem::copy_options::recursive);
   ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path(), {{"EK_DRIVE_C", dir.path()}});
@@ -67,6 +70,7 @@ TEST(SampleNode, DosFormNodeKeepsItsConsoleAndLogBytes) {
 }
 
 TEST(SampleNode, PosixFormNodeShowsPathsAsWrittenAndMakesFilesUnderThem) {
+  ASSERT_TRUE(test::ToolInstalled("unzip"));
   ScratchDir dir;
   std::filesystem::copy(kExamples + "posix-node", dir.path(), std::filesystem::copy_options::recursive);
   ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path());

@@ -22,6 +22,12 @@ class UnpackBundlesTest : public PacketTossTest {
     run.cfg.unpack[kArcArc].push_back({9, "arc", "xo %s"});
     host.setEnv("COMSPEC", std::nullopt);
   }
+  // The unpacker the bundles of most cases need (the others are the programs
+  // that make the bundles, checked by RunTool).
+  void SetUp() override {
+    PacketTossTest::SetUp();
+    ASSERT_TRUE(test::ToolInstalled("unzip"));
+  }
 
   std::string packet(const std::string& subject) { return fromLink().echomail("AREA.A", subject, "Hello").bytes(); }
 
@@ -44,7 +50,7 @@ class UnpackBundlesTest : public PacketTossTest {
   }
   void zipBundle(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files,
                  uint16_t date = 0x3000) {
-    bundle(name, {"zip", "-q"}, files, date);
+    ASSERT_NO_FATAL_FAILURE(bundle(name, {"zip", "-q"}, files, date));
   }
 
   std::vector<std::string> subjects(const std::string& rel) {
@@ -55,8 +61,8 @@ class UnpackBundlesTest : public PacketTossTest {
 };
 
 TEST_F(UnpackBundlesTest, TossJobTossesEachBundleOldestFirstAndDeletesIt) {
-  zipBundle("0000000a.tu0", {{"00000002.pkt", packet("second")}}, 0x3002);
-  zipBundle("0000000A.MO1", {{"00000001.pkt", packet("first")}}, 0x3001);
+  ASSERT_NO_FATAL_FAILURE(zipBundle("0000000a.tu0", {{"00000002.pkt", packet("second")}}, 0x3002));
+  ASSERT_NO_FATAL_FAILURE(zipBundle("0000000A.MO1", {{"00000001.pkt", packet("first")}}, 0x3001));
   UnpackBundles(run);
 
   EXPECT_EQ(subjects("ECHO/A"), (std::vector<std::string>{"first", "second"}));
@@ -74,7 +80,7 @@ TEST_F(UnpackBundlesTest, TossJobTossesEachBundleOldestFirstAndDeletesIt) {
 
 TEST_F(UnpackBundlesTest, KillBeforeDeletesTheBundleRightAfterUnpacking) {
   run.cfg.killCompressedBefore = true;
-  zipBundle("0000000a.we0", {{"00000001.pkt", packet("one")}});
+  ASSERT_NO_FATAL_FAILURE(zipBundle("0000000a.we0", {{"00000001.pkt", packet("one")}}));
   UnpackBundles(run);
   EXPECT_EQ(subjects("ECHO/A"), std::vector<std::string>{"one"});
   EXPECT_FALSE(dir.exists("IN/0000000a.we0"));
@@ -89,8 +95,8 @@ TEST_F(UnpackBundlesTest, UnpackJobLeavesThePacketsAndCountsTheBundles) {
   run.opt.runMode = kModeNone;
   run.opt.unpack = 1;
   run.cfg.killCompressedBefore = true;  // the UNPACK word sets it
-  zipBundle("0000000a.th0", {{"00000001.pkt", packet("one")}, {"00000002.pkt", packet("two")}});
-  zipBundle("0000000a.fr0", {{"00000003.pkt", packet("three")}});
+  ASSERT_NO_FATAL_FAILURE(zipBundle("0000000a.th0", {{"00000001.pkt", packet("one")}, {"00000002.pkt", packet("two")}}));
+  ASSERT_NO_FATAL_FAILURE(zipBundle("0000000a.fr0", {{"00000003.pkt", packet("three")}}));
   put("0000000a.sa0", std::string(100, 'x'));
   UnpackBundles(run);
 
@@ -121,7 +127,7 @@ TEST_F(UnpackBundlesTest, BadBundlesGoAsideWithTheirLogLines) {
       {"no packets", [&] { zipBundle("0000000a.su0", {{"readme.txt", std::string(50, 'r')}}); },
        noFiles + renamed},
       {"truncated", [&] {
-         zipBundle("0000000a.su0", {{"00000001.pkt", packet("x")}});
+         ASSERT_NO_FATAL_FAILURE(zipBundle("0000000a.su0", {{"00000001.pkt", packet("x")}}));
          std::string bytes = dir.readFile("IN/0000000a.su0");
          put("0000000a.su0", bytes.substr(0, bytes.size() - 30));
        },
@@ -131,7 +137,7 @@ TEST_F(UnpackBundlesTest, BadBundlesGoAsideWithTheirLogLines) {
     SCOPED_TRACE(c.label);
     host.remove("C:\\EK.LOG");
     ASSERT_TRUE(OpenStatusLog(run.log, "C:\\EK.LOG"));
-    c.make();
+    ASSERT_NO_FATAL_FAILURE(c.make());
     UnpackBundles(run);
     EXPECT_EQ(dir.listNames("IN"), std::vector<std::string>{"BAD_ARC.000"});
     const std::string log = this->log();
@@ -145,8 +151,9 @@ TEST_F(UnpackBundlesTest, BadBundlesGoAsideWithTheirLogLines) {
 // Packets that came out of a failed unpack are tossed; the bundle is kept
 // for the ones that did not come out.
 TEST_F(UnpackBundlesTest, PartlyUnpackedBundleIsTossedAndKept) {
-  bundle("0000000a.mo0", {"arc", "a"}, {{"00000001.pkt", packet("came out")}, {"00000002.pkt", packet("lost")}});
+  ASSERT_NO_FATAL_FAILURE(bundle("0000000a.mo0", {"arc", "a"}, {{"00000001.pkt", packet("came out")}, {"00000002.pkt", packet("lost")}}));
   std::string bytes = dir.readFile("IN/0000000a.mo0");
+  ASSERT_GE(bytes.size(), 29u);
   uint32_t firstSize = 0;
   for (int i = 0; i < 4; ++i) firstSize |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[15 + i])) << (8 * i);
   std::string cut = bytes.substr(0, 29 + firstSize + 10);  // into the second header
@@ -165,10 +172,8 @@ TEST_F(UnpackBundlesTest, DirectoryOptionsAndNoBundles) {
   dir.makeDir("NOARC");
   dir.makeDir("NOPKT");
   run.cfg.inbound = {{"C:\\NOTOSS", kInNoToss}, {"C:\\NOARC", kInNoArcmail}, {"C:\\NOPKT", kInNoPkt}};
-  const std::string zip = [&] {
-    zipBundle("0000000a.mo0", {{"00000001.pkt", packet("x")}});
-    return dir.readFile("IN/0000000a.mo0");
-  }();
+  ASSERT_NO_FATAL_FAILURE(zipBundle("0000000a.mo0", {{"00000001.pkt", packet("x")}}));
+  const std::string zip = dir.readFile("IN/0000000a.mo0");
   for (const char* d : {"NOTOSS", "NOARC", "NOPKT"}) dir.writeFile(std::string(d) + "/0000000a.mo0", zip);
 
   run.opt.noBundles = true;
@@ -186,8 +191,8 @@ TEST_F(UnpackBundlesTest, DirectoryOptionsAndNoBundles) {
 
 // A bundle that can be neither deleted nor moved is unpacked once per run.
 TEST_F(UnpackBundlesTest, StuckBundleIsNotTakenTwice) {
-  zipBundle("0000000a.mo0", {{"00000001.pkt", packet("once")}});
-  zipBundle("0000000a.tu0", {{"00000002.pkt", packet("next")}}, 0x3001);
+  ASSERT_NO_FATAL_FAILURE(zipBundle("0000000a.mo0", {{"00000001.pkt", packet("once")}}));
+  ASSERT_NO_FATAL_FAILURE(zipBundle("0000000a.tu0", {{"00000002.pkt", packet("next")}}, 0x3001));
   host.failRemove("0000000a.mo0");
   host.failRename("0000000a.mo0");
   UnpackBundles(run);

@@ -1,5 +1,11 @@
 #include "inbound/bundle_test_support.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "exec/shell_quote.h"
 #include "platform/posix_host.h"
 
@@ -84,7 +90,43 @@ std::string ArcHeader(uint8_t method, std::string_view name, uint32_t compressed
   return header;
 }
 
+namespace {
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// The Debian package of an archiver, from tools/archivers.txt.
+std::string PackageOf(const std::string& program) {
+  std::ifstream list(std::string(EK_SOURCE_DIR) + "/tools/archivers.txt");
+  for (std::string line; std::getline(list, line);) {
+    std::istringstream words(line);
+    std::string name, package;
+    if (words >> name >> package && name == program) return package;
+  }
+  return program;
+}
+
+}  // namespace
+
+::testing::AssertionResult ToolInstalled(const std::string& program) {
+  if (program.find('/') != std::string::npos || OnPath(program)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the archiver '" << program
+                                       << "' is not installed; install the Debian package "
+                                       << PackageOf(program);
+}
+
 int RunTool(const std::string& directory, const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
+  if (::testing::AssertionResult installed = ToolInstalled(argv[0]); !installed) {
+    ADD_FAILURE() << installed.message();
+    return 127;
+  }
   std::string command = "exec";
   for (const std::string& arg : argv) command += " " + QuoteForShell(arg);
   command += " >/dev/null 2>&1 </dev/null";

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace ek::test {
 
 struct LhaMember {
@@ -24,8 +26,15 @@ std::string LhaArchive(const std::vector<LhaMember>& members);
 // compressed size, date, time, CRC and the original size (= compressed).
 std::string ArcHeader(uint8_t method, std::string_view name, uint32_t compressedSize);
 
+// Whether an archiver the tests run is on PATH; the failure names the Debian
+// package to install ("arj" is in package arj, "lha" in lhasa, ...). A test
+// that needs an archiver fails with this text when it is missing; it is
+// never skipped. tools/archivers.txt lists the archivers and packages.
+::testing::AssertionResult ToolInstalled(const std::string& program);
+
 // Runs a program with its output discarded, in `directory`; its exit code
-// (-1 when it cannot be started).
+// (-1 when it cannot be started). A missing program is a test failure
+// that names its package (ToolInstalled), and gives 127.
 int RunTool(const std::string& directory, const std::vector<std::string>& argv);
 
 }  // namespace ek::test

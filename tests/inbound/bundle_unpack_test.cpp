@@ -93,6 +93,7 @@ TEST_F(UnpackArchiveTest, RealArchiversExtractIntoTheCurrentDirectory) {
   for (const Case& c : cases) {
     for (uint16_t swap : {uint16_t{0}, uint16_t{0x207}}) {
       SCOPED_TRACE(std::string(c.label) + " swap " + std::to_string(swap));
+      ASSERT_TRUE(test::ToolInstalled(c.program));
       for (auto& entries : run.cfg.unpack) entries.clear();
       addUnpacker(c.type, 11, c.program, c.command);
       run.cfg.swap = swap;
