@@ -12,8 +12,10 @@
 // form is that of the paths read so far.
 //
 // A path is shown as written when it is in POSIX form, or bare on a POSIX
-// node; every other path is capitalised as the configuration reader always
-// has (CapitalisePath: C:\fido\netmail -> C:\Fido\Netmail). A name is joined
+// node; every other path keeps the DOS text the configuration reader always
+// gave it: capitalised (CapitalisePath: C:\fido\netmail -> C:\Fido\Netmail),
+// or in lower case for the file words of routing_config_file,
+// dupe_history_file, cpd and log_paths. A name is joined
 // to a directory with "/" when the directory is shown as written, else with
 // "\". So a DOS-form node keeps its texts exactly, and on a POSIX node every
 // path text names the file on disk and can be pasted into a shell; the
@@ -27,6 +29,10 @@
 //     JoinPath(log.pathForm, directory, name), never directory + "\\" + name;
 //   - a name the system makes up (%u.Msg, BAD_BNDL.nnn, outbound names) is
 //     joined as it is, never capitalised.
+//   - a file made under a name the sysop wrote (status log, echo toss log,
+//     duplicate file, CPD log, path trace file) is opened under the spelling
+//     written, cfg.spelling.<name>.value_or(<text>), so that it is created
+//     with that spelling; its texts show the Config field itself.
 // Paths written into files that other programs open (flow files, attach
 // subjects) are host paths (Host::hostPath), not these texts.
 #pragma once
