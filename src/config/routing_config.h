@@ -1,18 +1,18 @@
-// The routing configuration file and single routing commands.
+// The routing configuration file: defines, schedules, the routing commands
+// of the chosen schedule and the routing tables.
 #pragma once
 
-#include <string_view>
+#include "config/config.h"
+#include "config/routing_tables.h"
+#include "config/run_options.h"
+#include "log/log.h"
+#include "platform/host.h"
 
 namespace ek {
 
-struct RunState;
-
-// Reads the file named by routing_config_file into the routing tables;
-// does nothing when no name is configured.
-void ReadRoutingFile(RunState& run);
-
-// Parses one routing command line (ending in a line feed) into the next
-// slot of the routing command table; false when the line is refused.
-bool ParseRouteCommand(RunState& run, std::string_view line);
+// Reads the file named by routing_config_file into the tables; does nothing
+// when no name is configured. A missing file leaves the tables empty (with a
+// console message); bad lines are warned about and passed over.
+void ReadRoutingFile(Host& host, Log& log, const Config& cfg, RunOptions& opt, RoutingTables& tables);
 
 }  // namespace ek

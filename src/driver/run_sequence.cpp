@@ -6,6 +6,7 @@
 #include <new>
 
 #include "config/directory_check.h"
+#include "config/route_command.h"
 #include "config/routing_config.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
@@ -54,7 +55,7 @@ bool Scans(const RunState& run) { return (run.opt.runMode & kModeScan) != 0; }
   LoadMainConfig(run);
   CheckBreak(run);
   std::string line = JoinRoutingCommand(args);
-  if (!ParseRouteCommand(run, line)) {
+  if (!ParseRouteCommand(run.host, run.cfg, run.opt, run.routing, line, 0)) {
     std::string shown = line.substr(0, line.size() - 1);  // without its line feed
     run.host.print(Format("Bad routing command '%s'\n", shown.c_str()));
     ExitRun(run, 2);
@@ -79,7 +80,7 @@ void LoadRun(RunState& run) {
   LoadMainConfig(run);
   CheckBreak(run);
   if (run.opt.pack) {
-    ReadRoutingFile(run);
+    ReadRoutingFile(run.host, run.log, run.cfg, run.opt, run.routing);
     CheckBreak(run);
   }
   if (run.opt.runMode != kModeNone || run.opt.link) {

@@ -13,6 +13,7 @@
 #include "config/run_options.h"
 #include "run/outbound_state.h"
 #include "run/packet_queue_state.h"
+#include "config/routing_tables.h"
 #include "run/run_totals.h"
 #include "exec/runner_state.h"
 #include "dupes/dupe_database.h"
@@ -44,6 +45,7 @@ struct RunState {
   OutboundState outbound;           // open packets, unique names, busy nodes
 
   AreaState areas;          // area table, destinations, current area
+  RoutingTables routing;    // commands and tables of the routing file
   HighWaterMark hwm;        // of the current area
   DupeDatabase dupes;       // duplicate database and current record
   CommandRunnerState runner;  // located command interpreter
