@@ -12,6 +12,16 @@ size_t SkipBlanks(std::string_view text, size_t from) {
   return from < text.size() ? from : text.size();
 }
 
+size_t SkipWhite(std::string_view text, size_t from) {
+  while (from < text.size() && IsWhite(text[from])) ++from;
+  return from;
+}
+
+size_t WordEnd(std::string_view text, size_t from) {
+  while (from < text.size() && !IsWhite(text[from])) ++from;
+  return from;
+}
+
 std::string& TrimTrailingBlanks(std::string& text) {
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;

@@ -16,6 +16,10 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Position of the first character that is not a blank or tab.
 size_t SkipBlanks(std::string_view text, size_t from = 0);
+// Position of the first character that is not white space.
+size_t SkipWhite(std::string_view text, size_t from = 0);
+// Position of the first white-space character at or after `from`.
+size_t WordEnd(std::string_view text, size_t from = 0);
 // Removes trailing blanks (the blank character only).
 std::string& TrimTrailingBlanks(std::string& text);
 // Removes trailing blanks, then one trailing backslash.

@@ -28,10 +28,6 @@ int16_t ReadSignedNumber(std::string_view text, size_t& pos) {
 
 char At(std::string_view text, size_t pos) { return pos < text.size() ? text[pos] : '\0'; }
 
-void SkipWhite(std::string_view text, size_t& pos) {
-  while (pos < text.size() && IsWhite(text[pos])) ++pos;
-}
-
 }  // namespace
 
 NodeList ParseAddressList(const Config& cfg, std::string_view text) {
@@ -85,7 +81,7 @@ NodeList ParseAddressList(const Config& cfg, std::string_view text) {
         else if (state == kAfterZone) state = kBad;
         list.push_back(NetAddress{zone, net, node, 0});
         if (state == kBad || c != ' ') return list;
-        SkipWhite(text, pos);
+        pos = SkipWhite(text, pos);
         state = kStart;
         break;
     }
@@ -116,7 +112,7 @@ std::vector<NodePattern> ParseNodePatterns(const Config& cfg, std::string_view t
         ++pos;
         entry.node = ReadSignedNumber(text, pos);
       } else {
-        while (pos < text.size() && !IsWhite(text[pos])) ++pos;
+        pos = WordEnd(text, pos);
       }
     } else if (At(text, pos) == '/') {
       ++pos;
@@ -133,7 +129,7 @@ std::vector<NodePattern> ParseNodePatterns(const Config& cfg, std::string_view t
         next != '/') {
       return list;
     }
-    SkipWhite(text, pos);
+    pos = SkipWhite(text, pos);
     list.push_back(entry);
   }
   return list;

@@ -30,16 +30,6 @@ void AppendKept(std::string& line, const char* bytes, size_t count) {
   if (line.size() < kRawLineKeep) line.append(bytes, std::min(count, kRawLineKeep - line.size()));
 }
 
-size_t SkipWhite(std::string_view text, size_t at) {
-  while (at < text.size() && IsWhite(text[at])) ++at;
-  return at;
-}
-
-size_t WordEnd(std::string_view text, size_t at) {
-  while (at < text.size() && !IsWhite(text[at])) ++at;
-  return at;
-}
-
 }  // namespace
 
 AreasLineReader::AreasLineReader(File& file) : file_(file), buffer_(kReadChunk) {

@@ -12,11 +12,6 @@ namespace ek {
 
 namespace {
 
-size_t SkipWhite(std::string_view text, size_t pos) {
-  while (pos < text.size() && IsWhite(text[pos])) ++pos;
-  return pos;
-}
-
 bool StartsWith(std::string_view text, size_t pos, std::string_view word) {
   return text.substr(pos, word.size()) == word;
 }
@@ -132,8 +127,7 @@ std::optional<RouteCommand> ParseRouteArguments(Host& host, const Config& cfg, s
     }
   }
   if (verbSwitch == RouteSwitch::kAttach || verbSwitch == RouteSwitch::kGet) {
-    size_t end = pos;
-    while (end < text.size() && !IsWhite(text[end])) ++end;
+    size_t end = WordEnd(text, pos);
     command.fileText = std::string(text.substr(pos, end - pos));
     CapitalisePath(command.fileText);
     pos = SkipWhite(text, end);

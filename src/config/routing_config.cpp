@@ -17,11 +17,6 @@ namespace {
 // Lines are read up to 1023 bytes with their line feed.
 constexpr size_t kMaxLineLength = 1022;
 
-size_t SkipWhite(std::string_view text, size_t pos) {
-  while (pos < text.size() && IsWhite(text[pos])) ++pos;
-  return pos;
-}
-
 bool StartsWith(std::string_view text, std::string_view word) {
   return text.substr(0, word.size()) == word;
 }
@@ -108,9 +103,7 @@ bool RoutingReader::line(std::string& text) {
   if (StartsWith(rest, "sched")) {
     schedSeen_ = true;
     if (selected_) return false;
-    size_t pos = 0;
-    while (pos < rest.size() && !IsWhite(rest[pos])) ++pos;
-    pos = SkipWhite(rest, pos);
+    size_t pos = SkipWhite(rest, WordEnd(rest));
     selected_ = ScheduleApplies(host_, rest.substr(pos), opt_.scheduleTag, today_, lineNumber_);
     return true;
   }
@@ -143,8 +136,7 @@ void RoutingReader::define(std::string_view text) {
   if (pos >= text.size() || defines_.size() >= kMaxRoutingDefines) return;
   text = text.substr(pos);
   if (text.back() == '\n') text.remove_suffix(1);
-  size_t end = 0;
-  while (end < text.size() && !IsWhite(text[end])) ++end;
+  size_t end = WordEnd(text);
   size_t valueStart = SkipWhite(text, end);
   if (end == 0 || valueStart >= text.size()) return;
   defines_.push_back(RoutingDefine{std::string(text.substr(0, end)), std::string(text.substr(valueStart))});
@@ -183,8 +175,7 @@ void RoutingReader::hostRouteExclude(std::string_view text) {
   while (tables_.hostRouteExclusions.size() < kMaxHostRouteExclusions) {
     pos = SkipWhite(text, pos);
     if (pos >= text.size()) return;
-    size_t end = pos;
-    while (end < text.size() && !IsWhite(text[end])) ++end;
+    size_t end = WordEnd(text, pos);
     std::string_view word = text.substr(pos, end - pos);
     pos = end;
 

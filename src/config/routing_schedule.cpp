@@ -10,12 +10,10 @@ namespace {
 // The next word at pos (white space delimited), stepping over it and the
 // white space after it.
 std::string_view NextWord(std::string_view text, size_t& pos) {
-  while (pos < text.size() && IsWhite(text[pos])) ++pos;
-  size_t start = pos;
-  while (pos < text.size() && !IsWhite(text[pos])) ++pos;
-  std::string_view word = text.substr(start, pos - start);
-  while (pos < text.size() && IsWhite(text[pos])) ++pos;
-  return word;
+  size_t start = SkipWhite(text, pos);
+  size_t end = WordEnd(text, start);
+  pos = SkipWhite(text, end);
+  return text.substr(start, end - start);
 }
 
 // A decimal number with an optional sign, saturated; false without digits.
