@@ -25,10 +25,10 @@ bool TakeWord(std::string_view text, size_t& pos, std::string_view word) {
 }
 
 // The flavour word at pos, or 0 when there is none.
-uint8_t TakeFlavour(std::string_view text, size_t& pos, bool expressIsOwn) {
+char TakeFlavour(std::string_view text, size_t& pos, bool expressIsOwn) {
   struct Word {
     std::string_view text;
-    uint8_t flavour;
+    char flavour;
   };
   static const Word kWords[] = {{"express", 'C'}, {"crash", 'C'}, {"hold", 'H'},
                                 {"direct", 'D'},  {"normal", 'F'}};

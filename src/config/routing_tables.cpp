@@ -8,7 +8,7 @@ bool PatternCovers(const NodePattern& pattern, int16_t zone, int16_t net, int16_
   return pattern.net == net && (pattern.node == kAllNumbers || pattern.node == node);
 }
 
-void FindGateRoute(const RoutingTables& tables, NetAddress& address, uint8_t& flavour) {
+void FindGateRoute(const RoutingTables& tables, NetAddress& address, char& flavour) {
   for (const RouteCommand& gate : tables.gateRoutes) {
     for (size_t i = 1; i < gate.patterns.size(); ++i) {
       if (!PatternCovers(gate.patterns[i], address.zone, address.net, address.node)) continue;

@@ -44,12 +44,12 @@ enum : uint8_t {
 
 // Flavour codes as a routing command stores them: 'F' normal, 'C' crash,
 // 'H' hold, 'D' direct, 1 express (poll only).
-constexpr uint8_t kExpressFlavour = 1;
+constexpr char kExpressFlavour = 1;
 
 struct RouteCommand {
   uint8_t options = 0;
-  uint8_t flavour = 0;
-  uint8_t flavour2 = 0;       // target flavour of change, otherwise 0
+  char flavour = 0;
+  char flavour2 = 0;          // target flavour of change, otherwise 0
   std::string fileText;       // attach, update and get: files joined by "+"
   std::vector<NodePattern> patterns;  // 1 to 255, in the order written
 };
@@ -85,7 +85,7 @@ bool PatternCovers(const NodePattern& pattern, int16_t zone, int16_t net, int16_
 
 // When a gateroute line covers the address, the address becomes that line's
 // gateway and the flavour that line's flavour; otherwise both stay.
-void FindGateRoute(const RoutingTables& tables, NetAddress& address, uint8_t& flavour);
+void FindGateRoute(const RoutingTables& tables, NetAddress& address, char& flavour);
 
 // Whether zone and net are listed by hostrouteexclude.
 bool IsHostRouteExcluded(const RoutingTables& tables, int16_t zone, int16_t net);

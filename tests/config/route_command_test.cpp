@@ -38,8 +38,8 @@ struct CommandCase {
   const char* line;
   RouteVerb type;
   uint8_t options;
-  uint8_t flavour;
-  uint8_t flavour2;
+  char flavour;
+  char flavour2;
   const char* fileText;
   const char* patterns;
 };

@@ -159,7 +159,7 @@ TEST_F(RoutingFileTest, RoutingTables) {
   EXPECT_FALSE(IsHostRouteExcluded(tables, 2, 105));
 
   NetAddress to{3, 50, 7, 0};
-  uint8_t flavour = 'F';
+  char flavour = 'F';
   FindGateRoute(tables, to, flavour);
   EXPECT_EQ(to, (NetAddress{2, 2, 0, 0}));
   EXPECT_EQ(flavour, 'C');
