@@ -204,11 +204,11 @@ void RoutingReader::hostRouteExclude(std::string_view text) {
 
 }  // namespace
 
-void ReadRoutingFile(Host& host, Log& log, const Config& cfg, RunOptions& opt, RoutingTables& tables) {
+void ReadRoutingFile(const ConfigContext& ctx, RoutingTables& tables) {
   tables.hostRouteExclusions.reserve(kMaxHostRouteExclusions);
-  if (!cfg.routingConfigFile) return;
-  RoutingReader reader(host, log, cfg, opt, tables);
-  reader.read(*cfg.routingConfigFile);
+  if (!ctx.cfg.routingConfigFile) return;
+  RoutingReader reader(ctx.host, ctx.log, ctx.cfg, ctx.opt, tables);
+  reader.read(*ctx.cfg.routingConfigFile);
 }
 
 }  // namespace ek

@@ -80,7 +80,7 @@ void LoadRun(RunState& run) {
   LoadMainConfig(run);
   CheckBreak(run);
   if (run.opt.pack) {
-    ReadRoutingFile(run.host, run.log, run.cfg, run.opt, run.routing);
+    ReadRoutingFile(run.configContext(), run.routing);
     CheckBreak(run);
   }
   if (run.opt.runMode != kModeNone || run.opt.link) {

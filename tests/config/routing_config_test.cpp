@@ -35,7 +35,7 @@ class RoutingFileTest : public ::testing::Test {
 
   void Read(const std::string& body) {
     dir.writeFile("Route.Cfg", body);
-    ReadRoutingFile(host, log, cfg, opt, tables);
+    ReadRoutingFile(ConfigContext{host, log, cfg, opt}, tables);
   }
   std::string LogText() {
     log.file->flush();
@@ -217,10 +217,10 @@ TEST_F(RoutingFileTest, BadLinesArePassedOver) {
 
 TEST_F(RoutingFileTest, MissingFileOrNoneConfigured) {
   cfg.routingConfigFile = "C:\\Nowhere.Cfg";
-  ReadRoutingFile(host, log, cfg, opt, tables);
+  ReadRoutingFile(ConfigContext{host, log, cfg, opt}, tables);
   EXPECT_EQ(host.console(), "Can't find the routing config file 'C:\\Nowhere.Cfg'\n");
   cfg.routingConfigFile.reset();
-  ReadRoutingFile(host, log, cfg, opt, tables);
+  ReadRoutingFile(ConfigContext{host, log, cfg, opt}, tables);
   EXPECT_TRUE(tables.commands.empty());
   EXPECT_EQ(LogText(), "");
 }
