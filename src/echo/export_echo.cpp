@@ -1,38 +1,233 @@
 #include "echo/export_echo.h"
 
+#include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "echo/packed_head.h"
+#include "echo/packet_queue.h"
+#include "echo/scanned_message.h"
+#include "echo/seen_by.h"
 #include "log/log.h"
+#include "netmail/inbound_flag.h"
+#include "outbound/open_packets.h"
+#include "outbound/pack_executor.h"
+#include "run/run_end.h"
 #include "run/run_state.h"
-#include "msgbase/high_water_mark.h"
 #include "run/store_message.h"
 
 namespace ek {
 
-// Not built yet: the message is stored in the area as a toss alone stores it,
-// and nothing is forwarded. A passthrough area keeps no messages, so until
-// forwarding exists its message is kept whole, area line included, in the
-// first bad-message directory rather than lost. The high water mark moves
-// past a stored message, so that it is not exported as a local message.
-bool ExportEchoMessage(RunState& run, char* text, size_t, std::string_view tag,
+namespace {
+
+constexpr const char* kNoMemory = "!Error: Can't seem to allocate memory from far heap";
+
+template <typename... Args>
+void Console(RunState& run, const char* format, Args... args) {
+  if (run.log.verbose) run.host.print(Format(format, args...));
+}
+
+// The net left out of the copies for ordinary links: the point network, or
+// none when there is none.
+int PointNetLeftOut(const Config& cfg) { return cfg.pointNetwork != 0 ? cfg.pointNetwork : kNoAddress; }
+
+// Destination table index of every link of the current area, looked up
+// again only when the links changed.
+const std::vector<int>& LinkDestinations(RunState& run) {
+  const NodeList& links = run.areas.current.links;
+  const NodeList& table = run.areas.destinations;
+  std::vector<int>& cached = run.echo.linkDestinations;
+  bool valid = cached.size() == links.size();
+  for (size_t i = 0; valid && i < links.size(); ++i) {
+    int k = cached[i];
+    valid = k < 0 ? false : table[static_cast<size_t>(k)].sameNode(links[i]);
+  }
+  if (valid) return cached;
+  cached.assign(links.size(), -1);
+  for (size_t i = 0; i < links.size(); ++i) {
+    for (size_t k = 0; k < table.size(); ++k) {
+      if (table[k].sameNode(links[i])) {
+        cached[i] = static_cast<int>(k);
+        break;
+      }
+    }
+  }
+  return cached;
+}
+
+void ClearMask(RunState& run) {
+  std::vector<uint8_t>& mask = run.areas.destinationMask;
+  mask.assign(run.areas.destinations.size(), 0);
+}
+
+// Marks link i in the destination mask; false when it is not in the table.
+bool MarkLink(RunState& run, size_t i) {
+  const std::vector<int>& destinations = LinkDestinations(run);
+  if (i >= destinations.size() || destinations[i] < 0) return false;
+  run.areas.destinationMask[static_cast<size_t>(destinations[i])] = 1;
+  return true;
+}
+
+// Marks the links that receive a common copy: not seen, ordinary, and on
+// the point network or not as asked. True when any was marked.
+bool MarkCommonGroup(RunState& run, bool pointNet) {
+  ClearMask(run);
+  const CurrentArea& area = run.areas.current;
+  bool any = false;
+  for (size_t i = 0; i < area.links.size(); ++i) {
+    uint16_t flags = area.linkFlags[i];
+    if ((flags & kLinkHasSeen) || !(flags & kLinkOrdinary)) continue;
+    if (((flags & kLinkPointNet) != 0) != pointNet) continue;
+    any = MarkLink(run, i) || any;
+  }
+  return any;
+}
+
+void QueueForLink(RunState& run, size_t link, const std::string& head, const char* text,
+                  const std::string& trailer) {
+  ClearMask(run);
+  if (MarkLink(run, link)) QueueForDestinations(run, head, text, trailer);
+}
+
+// Appends the own and add_to_seen addresses not yet in the list.
+void AddSeenAdditions(const Config& cfg, std::vector<NetNode>& list) {
+  for (const NetAddress& address : cfg.seenAdditions) {
+    AddUnseen(list, NetNode{address.net, address.node}, kSeenByRoom);
+  }
+}
+
+// The copies of the links that get SEEN-BY lines of their own; clears the
+// has-seen bit of every link on the way.
+void QueueSpecialCopies(RunState& run, SeenByPath& lists, const std::string& head, const char* text) {
+  CurrentArea& area = run.areas.current;
+  const Config& cfg = run.cfg;
+  for (size_t i = 0; i < area.links.size(); ++i) {
+    uint16_t& flags = area.linkFlags[i];
+    if (flags & kLinkHasSeen) {
+      flags = static_cast<uint16_t>(flags & ~kLinkHasSeen);
+      continue;
+    }
+    const size_t index = flags >> 8;
+    if (flags & kLinkZoneGate) {
+      lists.seenBy.clear();
+      if (index < cfg.zoneGates.size()) {
+        for (const NetAddress& address : cfg.zoneGates[index]) {
+          if (lists.seenBy.size() < kSeenByRoom) lists.seenBy.push_back({address.net, address.node});
+        }
+      }
+      SortSeenBy(lists.seenBy);
+      QueueForLink(run, i, head, text, FormatSeenByPath(lists, PointNetLeftOut(cfg), cfg.hideSeenBy));
+      ++run.echo.forwarded;
+    } else if (flags & kLinkTinySeenBy) {
+      lists.seenBy.clear();
+      for (const NetAddress& link : area.links) {
+        if (lists.seenBy.size() < kSeenByRoom) lists.seenBy.push_back({link.net, link.node});
+      }
+      AddSeenAdditions(cfg, lists.seenBy);
+      SortSeenBy(lists.seenBy);
+      int leftOut = (flags & kLinkPointNet) ? kNoAddress : PointNetLeftOut(cfg);
+      QueueForLink(run, i, head, text, FormatSeenByPath(lists, leftOut, cfg.hideSeenBy));
+      ++run.echo.forwarded;
+    }
+  }
+}
+
+// Writes the queue, packs and starts a fresh queue, for max_msgs in a run
+// with PACK.
+void PackForMaxMsgs(RunState& run) {
+  FlushPacketQueue(run);
+  CloseOpenPackets(run);
+  std::vector<char>().swap(run.exportStore);
+  std::vector<char>().swap(run.exportAssembly);
+  // The flag file is already up while the netmail folder is processed.
+  const bool raiseFlag = !run.opt.netmailPass;
+  if (raiseFlag) RaiseInboundFlag(run);
+  RunPackCommands(run);
+  if (raiseFlag) LowerInboundFlag(run);
+  try {
+    run.exportStore.assign(run.cfg.bufferSize, 0);
+    run.exportAssembly.assign(run.cfg.bufferSize, 0);
+  } catch (const std::bad_alloc&) {
+    LogMessage(run.log, kNoMemory);
+    ExitRun(run, 2);
+  }
+  StartPacketQueue(run);
+  run.echo.forwarded = 0;
+}
+
+void CheckMaxMsgs(RunState& run) {
+  if (run.queue.index.empty() || run.echo.forwarded < run.cfg.maxMsgs) return;
+  const bool latched = run.totals.maximumReached;
+  if (!latched) Progress(run.log, "\n'MaxMsgs' reached.\n");
+  if (run.opt.pack) {
+    PackForMaxMsgs(run);
+    if (!latched) Progress(run.log, "\nFinishing toss of current bundle.\n");
+  } else if (run.echo.scanning) {
+    ExitRun(run, 5);
+  } else {
+    if (!latched) Progress(run.log, "PACK not specified; finishing toss of current bundle.\n");
+    run.totals.maximumReached = true;
+  }
+}
+
+}  // namespace
+
+bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::string_view tag,
                        MsgHeader& header) {
   CurrentArea& area = run.areas.current;
   if (area.index < 0) return true;
-  if (area.passthrough) {
-    if (run.cfg.messageDirs.size() < 2 || run.cfg.messageDirs[1].empty()) return true;
-    Progress(run.log, std::string(tag) + " -=> Bad_Msgs ");
-    const std::string areaLine = "AREA:" + std::string(tag) + "\r";
-    bool stored = StoreMessage(run, header, text, "", run.cfg.messageDirs[1],
-                                     run.cfg.badMsgsNextMsg, areaLine);
-    Progress(run.log, "\n");
-    return stored;
+  AreaEntry& entry = run.areas.table[static_cast<size_t>(area.index)];
+  const Config& cfg = run.cfg;
+  const bool scanning = run.echo.scanning;
+  if (area.linkFlags.size() < area.links.size()) area.linkFlags.resize(area.links.size(), 0);
+
+  if (!area.passthrough) ++run.hwm.value;
+
+  // The text ends with its origin line; what follows is SEEN-BY and PATH.
+  SeenByPath lists;
+  if (char* cr = std::strchr(text + originPosition, '\r')) {
+    *cr = '\0';
+    if (const char* seenBy = std::strstr(cr + 1, "SEEN-BY")) ParseSeenByPath(seenBy, lists);
   }
-  ++run.hwm.value;
-  Progress(run.log, std::string(tag) + " -=> ");
-  bool stored = StoreMessage(run, header, text, "", area.directory,
-                                   run.areas.table[static_cast<size_t>(area.index)].nextMessage, "");
-  Progress(run.log, "\n");
-  return stored;
+
+  const NetAddress& self = cfg.mainAddress;
+  int added = MergeLinksIntoSeenBy(lists, cfg.seenAdditions, area.links, area.linkFlags, kLinkHasSeen,
+                                   NetNode{self.net, self.node});
+  entry.sent = static_cast<uint16_t>(entry.sent + added);
+  run.echo.forwarded += static_cast<uint32_t>(added);
+
+  const std::string head = BuildPackedHead(header, self, tag, cfg.hideArea);
+
+  // Common copies: the ordinary links, then those on the point network.
+  std::string trailer;
+  bool firstGroup = MarkCommonGroup(run, false);
+  if (firstGroup) {
+    trailer = FormatSeenByPath(lists, PointNetLeftOut(cfg), cfg.hideSeenBy);
+    QueueForDestinations(run, head, text, trailer);
+  }
+  std::string fullTrailer;
+  auto full = [&]() -> const std::string& {
+    if (fullTrailer.empty()) fullTrailer = FormatSeenByPath(lists, kNoAddress, cfg.hideSeenBy);
+    return fullTrailer;
+  };
+  if (cfg.pointNetwork != 0 && MarkCommonGroup(run, true)) QueueForDestinations(run, head, text, full());
+  const std::string& stored = (cfg.pointNetwork == 0 && firstGroup) ? trailer : full();
+
+  bool storedOk = true;
+  if (scanning) {
+    if (added != 0) RewriteScannedMessage(run, header, text, stored);
+  } else if (area.passthrough) {
+    Console(run, "%.*s -=> Passthrough  ", static_cast<int>(tag.size()), tag.data());
+  } else {
+    Console(run, "%.*s -=> ", static_cast<int>(tag.size()), tag.data());
+    storedOk = StoreMessage(run, header, text, stored, area.directory, entry.nextMessage);
+  }
+
+  QueueSpecialCopies(run, lists, head, text);
+  if (!scanning) Progress(run.log, "\n");
+  CheckMaxMsgs(run);
+  return storedOk;
 }
 
 }  // namespace ek

@@ -1,12 +1,188 @@
-// Placeholder: exporting local messages is not built yet; the run sequence
-// calls these at their place and they do nothing.
 #include "echo/scan.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/text_edit.h"
+#include "dupes/dupe_database.h"
+#include "dupes/message_key.h"
+#include "echo/activate_area.h"
+#include "echo/export_echo.h"
+#include "echo/tear_origin.h"
+#include "log/log.h"
+#include "msgbase/message_date.h"
+#include "msgbase/message_dir.h"
+#include "msgbase/msg_header.h"
+#include "msgbase/origin_line.h"
+#include "run/run_end.h"
+#include "run/run_state.h"
 
 namespace ek {
 
-void ScanAllAreas(RunState&) {}
-void ScanListedAreas(RunState&, std::string_view) {}
-void ScanNonPassthroughAreas(RunState&) {}
-void ScanArea(RunState&, std::string_view) {}
+namespace {
+
+constexpr size_t kMaxScannedFile = 16384;
+constexpr size_t kMinScannedFile = kMsgHeaderSize + 2;
+constexpr size_t kLeaderDots = 31;
+constexpr size_t kMaxListLine = 510;
+
+template <typename... Args>
+void Console(RunState& run, const char* format, Args... args) {
+  if (run.log.verbose) run.host.print(Format(format, args...));
+}
+
+// Reads up to `count` bytes; the number read.
+size_t ReadUpTo(File& file, char* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    long got = file.read(buffer + done, count - done);
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+// Exports one local message of the current area; its file is known to
+// exist and to be no larger than a message may be.
+void ScanMessage(RunState& run, std::string_view tag, const std::string& path) {
+  EchoExportState& echo = run.echo;
+  echo.scannedFile = run.host.open(path, OpenMode::ReadWrite);
+  if (!echo.scannedFile) {
+    ++run.hwm.value;
+    LogSystemError(run.log, "!Error: Unable to open msg '" + path);
+    ExitRun(run, 2);
+  }
+  std::string bytes(kMaxScannedFile, '\0');
+  const size_t got = ReadUpTo(*echo.scannedFile, bytes.data(), kMaxScannedFile);
+  echo.scannedFileSize = static_cast<int64_t>(got);
+  if (got < kMinScannedFile) {
+    Progress(run.log, " No content or unable to read\n");
+    return;
+  }
+  MsgHeader header;
+  DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), header);
+  if (header.attribute & kMsgSent) return;
+
+  // The text up to its first NUL, with room for the lines the scan adds.
+  std::string text(bytes.data() + kMsgHeaderSize);
+  size_t origin = FindOriginLine(text);
+  echo.originAdded = origin == std::string::npos;
+  if (echo.originAdded) {
+    OriginChoice choice = ChooseOrigin(run);
+    origin = AppendTearAndOrigin(text, choice.text, OriginAddress(choice.address, run.cfg.bossNode));
+  }
+
+  if (header.attribute & kMsgLocal) {
+    CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, MakeMessageKey(header, ParseMessageDate(run.host, header.date)));
+  }
+  if ((header.attribute & kMsgPrivate) && run.cfg.noPrivateEchomail) {
+    Progress(run.log, " Private");
+    return;
+  }
+  ExportEchoMessage(run, text.data(), origin, tag, header);
+}
+
+// The scan of the area just activated, as the scan drivers do it.
+void ScanActiveArea(RunState& run) {
+  run.areas.current.passthrough = false;  // every exported message raises the mark
+  ShowScanRange(run);
+  ScanArea(run, run.areas.current.tag);
+}
+
+}  // namespace
+
+void ShowScanRange(RunState& run) {
+  const CurrentArea& area = run.areas.current;
+  if (area.index < 0) return;
+  const uint16_t last = static_cast<uint16_t>(run.areas.table[static_cast<size_t>(area.index)].nextMessage - 1);
+  const std::string& tag = area.tag;
+  std::string leader(kLeaderDots - std::min(tag.size(), kLeaderDots), '.');
+  Console(run, "Scanning %s %s #%04d to #%04d ", tag.c_str(), leader.c_str(),
+          static_cast<int>(run.hwm.value), static_cast<int>(last));
+}
+
+void ScanArea(RunState& run, std::string_view tag) {
+  CurrentArea& area = run.areas.current;
+  if (area.index < 0) return;
+  EchoExportState& echo = run.echo;
+  HighWaterMark& hwm = run.hwm;
+  const uint16_t next = run.areas.table[static_cast<size_t>(area.index)].nextMessage;
+  echo.scanning = true;
+  run.queue.scanningLocal = true;
+  echo.originAdded = false;
+  if (next <= hwm.value) {
+    hwm.value = static_cast<uint16_t>(next - 1);
+  } else {
+    for (uint32_t m = hwm.value + 1u; m < next; ++m) {
+      const uint16_t number = static_cast<uint16_t>(m);
+      const std::string path = MessageFileName(area.directory, number);
+      const int64_t size = number == 1 ? -1 : run.host.fileSize(path);
+      if (size >= 0) {
+        Console(run, "<#%04d>\b\b\b\b\b\b\b", static_cast<int>(number));
+        if (size > static_cast<int64_t>(kMaxScannedFile)) {
+          Progress(run.log, " Message is too big\n");
+        } else {
+          ScanMessage(run, tag, path);
+          echo.scannedFile.reset();
+          echo.originAdded = false;
+        }
+      }
+      // Every number of the range moves the mark, exported or passed over.
+      hwm.value = number;
+    }
+  }
+  echo.scanning = false;
+  run.queue.scanningLocal = false;
+  Progress(run.log, "\n");
+}
+
+void ScanAllAreas(RunState& run) {
+  for (size_t i = 0; i < run.areas.table.size(); ++i) {
+    if (ActivateArea(run, "", static_cast<int>(i)) != 0) continue;
+    ScanActiveArea(run);
+  }
+}
+
+void ScanNonPassthroughAreas(RunState& run) {
+  Progress(run.log, "Scanning non-passthrough areas...\n\n");
+  for (size_t i = 0; i < run.areas.table.size(); ++i) {
+    if (ActivateArea(run, "", static_cast<int>(i)) != 0) continue;
+    if (run.areas.current.passthrough) continue;
+    ShowScanRange(run);
+    ScanArea(run, run.areas.current.tag);
+  }
+}
+
+void ScanListedAreas(RunState& run, std::string_view listFile) {
+  std::unique_ptr<File> file = run.host.open(listFile, OpenMode::Read);
+  if (!file) return;
+  std::string content;
+  char chunk[4096];
+  for (long got; (got = file->read(chunk, sizeof chunk)) > 0;) content.append(chunk, static_cast<size_t>(got));
+  if (content.empty() && file->size() == 0) {
+    file->close();
+    run.host.remove(listFile);
+    return;
+  }
+  Console(run, "Scanning areas in input file '%.*s'...\n\n", static_cast<int>(listFile.size()), listFile.data());
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t lf = content.find('\n', start);
+    size_t end = lf == std::string::npos ? content.size() : lf;
+    std::string line = content.substr(start, std::min(end - start, kMaxListLine));
+    start = lf == std::string::npos ? content.size() : lf + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\x1A')) line.pop_back();
+    TrimTrailingBlanks(line);
+    size_t first = 0;
+    while (first < line.size() && IsWhite(line[first])) ++first;
+    line = ToUpper(std::string_view(line).substr(first));
+    if (line.empty()) continue;
+    if (ActivateArea(run, line, -1) != 0) {
+      Console(run, "Unknown area %s, skipping.\n", line.c_str());
+      continue;
+    }
+    ScanActiveArea(run);
+  }
+}
 
 }  // namespace ek

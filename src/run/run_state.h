@@ -11,6 +11,7 @@
 #include "config/config_context.h"
 #include "log/log.h"
 #include "config/run_options.h"
+#include "run/echo_export_state.h"
 #include "run/outbound_state.h"
 #include "run/packet_queue_state.h"
 #include "config/routing_tables.h"
@@ -47,6 +48,7 @@ struct RunState {
   AreaState areas;          // area table, destinations, current area
   RoutingTables routing;    // commands and tables of the routing file
   HighWaterMark hwm;        // of the current area
+  EchoExportState echo;     // forwarding count, scan of the current message
   DupeDatabase dupes;       // duplicate database and current record
   CommandRunnerState runner;  // located command interpreter
   // Host paths of inbound files that could be neither deleted nor moved;

@@ -209,7 +209,8 @@ TEST_F(ActivateAreaTest, TossAndScanRunScansNewLocalMessagesFirst) {
     run.log.verbose = c.verbose;
     host.clearConsole();
     ASSERT_EQ(ActivateArea(run, c.tag, -1), 0);
-    EXPECT_EQ(run.hwm.value, c.mark);
+    // The scan moves the mark past the area's highest message.
+    EXPECT_EQ(run.hwm.value, c.mode == kModeTossScan ? 5 : c.mark);
     if (c.line.empty()) {
       EXPECT_EQ(host.console().find("Scanning"), std::string::npos);
     } else {

@@ -523,13 +523,12 @@ TEST_F(PacketTossTest, TossAndScanHandsMessagesToTheExport) {
   EXPECT_EQ(mark.replyTo, 2);
 }
 
-TEST_F(PacketTossTest, TossAndScanKeepsPassthroughMailWholeUntilItCanBeForwarded) {
+TEST_F(PacketTossTest, TossAndScanForwardsPassthroughMailWithoutStoringIt) {
   run.opt.runMode = kModeTossScan;
   EXPECT_EQ(tossBytes(fromLink().message(Echo(kLink, kUs, "PASS.AREA", "subject", "passing through")).bytes()), kTossOk);
   EXPECT_FALSE(dir.exists("ECHO/P"));
-  std::string text = onlyText("BAD");
-  EXPECT_EQ(text.rfind("AREA:PASS.AREA\r", 0), 0u) << text;
-  EXPECT_NE(text.find("passing"), std::string::npos);
+  EXPECT_TRUE(messages("BAD").empty());
+  EXPECT_NE(host.console().find("PASS.AREA -=> Passthrough  \n"), std::string::npos) << host.console();
 }
 
 // --- Failures -----------------------------------------------------------------------------

@@ -1,0 +1,48 @@
+#include "echo/scanned_message.h"
+
+#include <cstring>
+#include <string>
+
+#include "run/run_end.h"
+#include "run/run_state.h"
+
+namespace ek {
+
+namespace {
+
+std::string_view UpToNul(std::string_view text) {
+  size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+}  // namespace
+
+void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_view text,
+                           std::string_view trailer) {
+  File* file = run.echo.scannedFile.get();
+  if (file == nullptr) return;
+  text = UpToNul(text);
+  trailer = UpToNul(trailer);
+  const int64_t length = static_cast<int64_t>(kMsgHeaderSize + text.size() + trailer.size() + 1);
+  const bool whole = run.echo.scannedFileSize > length || run.echo.originAdded ||
+                     (header.attribute & kMsgLocal) != 0;
+  std::string bytes;
+  int64_t at = 0;
+  if (whole) {
+    MsgHeader written = header;
+    written.attribute = static_cast<uint16_t>(written.attribute & ~kMsgLocal);
+    bytes.resize(kMsgHeaderSize);
+    EncodeMsgHeader(written, reinterpret_cast<uint8_t*>(bytes.data()));
+    bytes += text;
+  } else {
+    at = static_cast<int64_t>(kMsgHeaderSize + text.size());
+  }
+  bytes += trailer;
+  bytes += '\0';
+  bool ok = file->seek(at) && file->writeAll(bytes);
+  if (ok && run.echo.scannedFileSize > length) ok = file->truncate(length);
+  if (!ok) DiskFullExit(run);
+  run.echo.scannedFileSize = length;
+}
+
+}  // namespace ek

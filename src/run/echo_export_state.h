@@ -1,0 +1,30 @@
+// Run-wide state of the echomail export: what lives from one exported
+// message to the next.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace ek {
+
+struct EchoExportState {
+  // Links added to SEEN-BY plus zonegate and tiny-SEEN-BY copies queued,
+  // since the start of the run or the last pack for max_msgs.
+  uint32_t forwarded = 0;
+  // Set while the scan exports the current area's local messages.
+  bool scanning = false;
+  // The scan added a tear and an origin line to the current message.
+  bool originAdded = false;
+  // The scanned message's file, open for reading and writing, and its length
+  // when it was read.
+  std::unique_ptr<File> scannedFile;
+  int64_t scannedFileSize = 0;
+  // Destination table index of each link of the current area (-1 when it is
+  // not in the table), as last looked up.
+  std::vector<int> linkDestinations;
+};
+
+}  // namespace ek
