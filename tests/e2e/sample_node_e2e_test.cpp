@@ -40,16 +40,25 @@ TEST(SampleNode, TossScanPackTossesItsPacketsAndBundle) {
   ScratchDir dir;
   std::filesystem::copy(kExamples + "node", dir.path(), std::filesystem::copy_options::recursive);
   ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path(), {{"EK_DRIVE_C", dir.path()}});
-  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(r.exitCode, 4) << r.out;  // mail sent
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.listNames("Inbound"), std::vector<std::string>{".keep"});
-  // NET_DEV: two new, one duplicate; SYSOPS: one from a packet, one from the bundle.
+  // NET_DEV: two new from 2:250/20, forwarded to 2:250/30, one duplicate;
+  // SYSOPS: the local message exported before the first tossed one, then one
+  // from a packet and one from the bundle; PASS_THRU forwarded, not stored.
   const std::string log = dir.readFile("Ek.Log");
-  EXPECT_TRUE(Contains(log, "    + ECHO: NET_DEV ....................... 0002  (Sent=000000)\r\n")) << log;
+  EXPECT_TRUE(Contains(log, "    + ECHO: NET_DEV ....................... 0002  (Sent=000002)\r\n")) << log;
+  EXPECT_TRUE(Contains(log, "    + ECHO: SYSOPS ........................ 0001  (Sent=000001)\r\n"));
+  EXPECT_TRUE(Contains(log, "    + ECHO: PASS_THRU # ................... 0001  (Sent=000001)\r\n"));
   EXPECT_TRUE(Contains(log, "  (Dupes=0001)\r\n"));
   EXPECT_TRUE(Contains(log, "& Unpacking 'C:\\Inbound\\0000000A.SU0' from 250/20; "));
-  EXPECT_TRUE(dir.exists("Echo/Sysops/3.Msg"));
+  EXPECT_FALSE(dir.exists("Echo/Pass_Thru"));
+  EXPECT_TRUE(dir.exists("Echo/Sysops/4.Msg"));
   EXPECT_TRUE(dir.exists("Mail/Netmail/2.Msg"));
+  const std::string local = dir.readFile("Echo/Sysops/2.Msg");
+  EXPECT_TRUE(Contains(local, "\r\n--- EK v1.31 \r\n * Origin: EK Sample Node, Somewhere in Zone 2 (2:250/10.0)\r\n"
+                              "SEEN-BY: 250/10 20\r\n\x01PATH: 250/10\r\n\r\n"))
+      << local;
 }
 
 // A node written in DOS form keeps its console and log texts byte for byte
@@ -59,7 +68,7 @@ TEST(SampleNode, DosFormNodeKeepsItsConsoleAndLogBytes) {
   ScratchDir dir;
   std::filesystem::copy(kExamples + "node", dir.path(), std::filesystem::copy_options::recursive);
   ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path(), {{"EK_DRIVE_C", dir.path()}});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 4);
   EXPECT_EQ(Masked(r.out), ReadSource("tests/e2e/data/dos_sample.console"));
   EXPECT_EQ(Masked(dir.readFile("Ek.Log")), ReadSource("tests/e2e/data/dos_sample.log"));
   // Files under configured names take the spelling written in Ek.Cfg.
@@ -74,12 +83,12 @@ TEST(SampleNode, PosixFormNodeShowsPathsAsWrittenAndMakesFilesUnderThem) {
   ScratchDir dir;
   std::filesystem::copy(kExamples + "posix-node", dir.path(), std::filesystem::copy_options::recursive);
   ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path());
-  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(r.exitCode, 4) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.listNames("inbound"), std::vector<std::string>{".keep"});
   EXPECT_EQ(dir.listNames("log"), (std::vector<std::string>{".keep", "echotoss.log", "ek.log"}));
   EXPECT_TRUE(dir.exists("rivazid.dat"));
-  EXPECT_TRUE(dir.exists("echo/sysops/3.Msg"));
+  EXPECT_TRUE(dir.exists("echo/sysops/4.Msg"));
   EXPECT_TRUE(dir.exists("mail/netmail/2.Msg"));
   for (const char* text : {"Parsing EchoMail control file './areas.bbs'...\n",
                            "Tossing mail bundle './inbound/00000014.PKT' from 2:250/20...\n",
