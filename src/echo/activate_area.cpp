@@ -1,6 +1,5 @@
 // Making an area the current area.
 #include <algorithm>
-#include <new>
 
 #include "run/area_records.h"
 #include "config/area_link_flags.h"
@@ -19,10 +18,6 @@
 namespace ek {
 
 namespace {
-
-// Bytes of the message buffer that a scan before tossing may overwrite.
-constexpr size_t kScanSavedBytes = 17280;
-constexpr size_t kScanLeaderDots = 31;
 
 // First entry at or after `from` with the checksum, or -1.
 int FindTagCrc(const AreaState& areas, uint16_t crc, size_t from) {
@@ -60,27 +55,14 @@ bool ReadFields(RunState& run, int entry, AreaLineFields& fields) {
 }
 
 // In a toss-and-scan run, exports the area's new local messages before
-// anything is tossed into it; the message buffer survives the scan.
+// anything is tossed into it. The scan reads into a buffer of its own, so
+// the message being tossed stays as it is.
 void ScanBeforeToss(RunState& run, uint16_t nextMessage) {
-  const std::string& tag = run.areas.current.tag;
   uint16_t last = static_cast<uint16_t>(nextMessage - 1);
   if (run.opt.runMode != kModeTossScan || last <= run.hwm.value) return;
-
   run.host.clearToEndOfLine();
-  std::string leader(kScanLeaderDots - std::min(tag.size(), kScanLeaderDots), '.');
-  Progress(run.log, Format("Scanning %s %s #%04d to #%04d ", tag.c_str(), leader.c_str(),
-                       static_cast<int>(run.hwm.value), static_cast<int>(last)));
-
-  std::vector<char> saved;
-  size_t keep = std::min(kScanSavedBytes, run.messageBuffer.size());
-  try {
-    saved.assign(run.messageBuffer.begin(), run.messageBuffer.begin() + static_cast<long>(keep));
-  } catch (const std::bad_alloc&) {
-    LogMessage(run.log, Format("!Error: Memory, not able to scan msgs in %s", tag.c_str()));
-    return;
-  }
-  ScanArea(run, tag);
-  std::copy(saved.begin(), saved.end(), run.messageBuffer.begin());
+  ShowScanRange(run);
+  ScanArea(run, run.areas.current.tag);
 }
 
 }  // namespace
