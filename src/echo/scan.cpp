@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text_edit.h"
+#include "dupes/dupe_check.h"
 #include "dupes/dupe_database.h"
 #include "dupes/message_key.h"
 #include "echo/activate_area.h"
