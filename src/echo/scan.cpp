@@ -116,7 +116,7 @@ void ScanArea(RunState& run, std::string_view tag) {
   } else {
     for (uint32_t m = hwm.value + 1u; m < next; ++m) {
       const uint16_t number = static_cast<uint16_t>(m);
-      const std::string path = MessageFileName(area.directory, number);
+      const std::string path = MessageFileName(run.log.pathForm, area.directory, number);
       const int64_t size = number == 1 ? -1 : run.host.fileSize(path);
       if (size >= 0) {
         Console(run, "<#%04d>\b\b\b\b\b\b\b", static_cast<int>(number));

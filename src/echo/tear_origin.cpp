@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/format.h"
+#include "base/path_text.h"
 #include "base/text_edit.h"
 #include "config/area_table.h"
 #include "run/run_state.h"
@@ -38,14 +39,14 @@ OriginChoice ChooseOrigin(RunState& run) {
   const Config& cfg = run.cfg;
   OriginChoice choice{run.areas.originText, cfg.mainAddress};
   const std::string& directory = run.areas.current.directory;
-  std::vector<DirEntry> files = run.host.list(directory + "\\origin.*");
+  std::vector<DirEntry> files = run.host.list(JoinPath(run.log.pathForm, directory, "origin.*"));
   if (files.empty()) return choice;
   const size_t n = ExtensionNumber(files.front().name);
   const size_t addresses = cfg.akas.empty() ? 1 : cfg.akas.size();
   if (n >= addresses) return choice;
   choice.address = AddressNumber(cfg, n);
 
-  std::unique_ptr<File> file = run.host.open(directory + "\\" + files.front().name, OpenMode::Read);
+  std::unique_ptr<File> file = run.host.open(JoinPath(run.log.pathForm, directory, files.front().name), OpenMode::Read);
   if (!file) return choice;
   char bytes[kMaxOriginTextLength];
   long got = 0;
