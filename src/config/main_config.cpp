@@ -3,6 +3,7 @@
 #include "config/config_line_reader.h"
 #include "config/keyword_table.h"
 #include "config/main_config_keywords.h"
+#include "base/arcmail_days.h"
 #include "base/keyword.h"
 #include "log/log.h"
 #include "config/config_context.h"
@@ -20,7 +21,6 @@ bool Fatal(ConfigContext& ctx, const char* text) {
 }
 
 void ResetForReading(ConfigContext& ctx) {
-  static const char* const kDayLetters[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
   Config& cfg = ctx.cfg;
   cfg.primaryZone = 0;
   cfg.mainAddress.net = 0;
@@ -29,7 +29,7 @@ void ResetForReading(ConfigContext& ctx) {
   cfg.seenAdditions.resize(1);
   cfg.newArchiveExt = false;
   int weekday = ctx.host.now().weekday;
-  cfg.arcmailDayLetters = kDayLetters[(weekday >= 0 && weekday < 7) ? weekday : 0];
+  cfg.arcmailDayLetters = kArcmailDays[(weekday >= 0 && weekday < 7) ? weekday : 0];
 }
 
 // Turns one raw line into the text the keyword table is matched against

@@ -6,6 +6,8 @@
 #include "run/run_end.h"
 #include "log/log.h"
 #include "run/run_state.h"
+#include "base/arcmail_days.h"
+#include "exec/program_arguments.h"
 #include "exec/run_command.h"
 #include "exec/shell_quote.h"
 #include "inbound/arc_method.h"
@@ -18,7 +20,7 @@ namespace ek {
 namespace {
 
 // ARCmail extensions begin with a weekday abbreviation.
-const std::vector<std::string_view> kArcmailExtensions{"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+const std::vector<std::string_view> kArcmailExtensions(kArcmailDays.begin(), kArcmailDays.end());
 constexpr size_t kArcmailCompared = 2;
 
 // The unpacker's argument vector holds at most this many elements, the
@@ -38,23 +40,12 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
   return out;
 }
 
-bool HasDirectoryPart(std::string_view program) {
-  return program.find_first_of("/\\:") != std::string_view::npos;
-}
-
 // swap 0: the program (along PATH) with the blank-separated words of the
 // command line; the archive path is one argument, whatever it holds.
 int SpawnUnpacker(RunState& run, const UnpackCommand& entry, const std::string& archive) {
-  std::vector<std::string> argv{HasDirectoryPart(entry.name) ? run.host.hostPath(entry.name)
-                                                             : entry.name};
-  std::string_view words = entry.command;
-  while (argv.size() < kMaxUnpackArguments) {
-    size_t start = words.find_first_not_of(' ');
-    if (start == std::string_view::npos) break;
-    words.remove_prefix(start);
-    size_t end = words.find(' ');
-    argv.push_back(ReplaceAll(words.substr(0, end), "%s", archive));
-    words = end == std::string_view::npos ? std::string_view() : words.substr(end);
+  std::vector<std::string> argv{ProgramArgument(run.host, entry.name)};
+  for (const std::string& word : CommandWords(entry.command, kMaxUnpackArguments - 1)) {
+    argv.push_back(ReplaceAll(word, "%s", archive));
   }
   return run.host.spawn(argv).code;
 }

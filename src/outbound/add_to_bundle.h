@@ -1,0 +1,26 @@
+// Adding one packet to an ARCmail bundle with the configured archiver.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/net_address.h"
+
+namespace ek {
+
+struct RunState;
+
+// Runs the archiver of the destination (its `pack` entry, else the first
+// `define_packer`) on the bundle and the packet: started directly under
+// `swap` 0, through the command runner otherwise. Both names are handed
+// over as host paths, each one argument (or quoted for the shell); a
+// packet name without a directory part stays bare, so the archive member
+// carries no path.
+//
+// Returns the archiver's result: 0 when it stored the packet, anything else
+// when it failed or could not be started. The packet is never touched here;
+// the caller deletes it on 0 only.
+int AddToBundle(RunState& run, std::string_view bundlePath, std::string_view packetName,
+                const NetAddress& destination, uint32_t packetSize);
+
+}  // namespace ek
