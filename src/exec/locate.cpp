@@ -39,7 +39,8 @@ std::optional<DirEntry> FindEntry(Host& host, const std::string& hostPath) {
   return entries.front();
 }
 
-uint16_t AttributeBits(uint8_t attributes) { return static_cast<uint16_t>((attributes & 0x7F) << 8); }
+// The DOS attribute bits of an entry, as the high byte of the answer word.
+uint16_t AttributeBits(uint8_t attributes) { return static_cast<uint16_t>((attributes & 0x3F) << 8); }
 
 bool IsPlainFile(Host& host, const std::string& path) {
   return host.exists(path) && !host.isDirectory(path);

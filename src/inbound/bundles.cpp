@@ -96,7 +96,7 @@ bool DeleteBundle(RunState& run, const std::string& path) {
 
 int UnpackArchive(RunState& run, std::string_view path) {
   Progress(run.log, "Determining packing method...");
-  std::unique_ptr<File> file = run.host.open(path, OpenMode::Read);
+  std::unique_ptr<File> file = run.host.open(path, OpenMode::ReadPlain);
   if (!file) return -2;
   std::string head(kArchiveHeadSize, '\0');
   long got = file->read(head.data(), head.size());
@@ -130,9 +130,11 @@ void UnpackBundles(RunState& run) {
   for (const InboundDir& inbound : run.cfg.inbound) {
     if (inbound.options & (kInNoToss | kInNoArcmail)) continue;
     const std::string pattern = JoinPath(run.log.pathForm, inbound.directory, "*.*");
-    std::vector<std::string> stuck;  // could be neither deleted nor moved
+    std::vector<std::string> stuck = PassedOverIn(run, inbound.directory);
     PickedFile bundle;
-    while (PickOldestFile(run, pattern, kArcmailExtensions, kArcmailCompared, bundle, stuck)) {
+    for (;;) {
+      CheckBreak(run);
+      if (!PickOldestFile(run, pattern, kArcmailExtensions, kArcmailCompared, bundle, stuck)) break;
       const std::string path = JoinPath(run.log.pathForm, inbound.directory, bundle.name);
 
       NetAddress sender = BundleSender(run.cfg.mainAddress, bundle.name);
@@ -142,6 +144,8 @@ void UnpackBundles(RunState& run) {
       Progress(run.log, Format("\n%s...\n", line.c_str() + 2));
 
       int result = UnpackArchive(run, path);
+      // A break while the unpacker ran ends it: the bundle stays as it is.
+      CheckBreak(run);
       bool deleteTried = false;
       if (result != 0) {
         Progress(run.log, "\n");
@@ -172,7 +176,10 @@ void UnpackBundles(RunState& run) {
 
       // A bundle that could be neither deleted nor moved stays for the next
       // run; it is not taken again in this one.
-      if (run.host.exists(path)) stuck.push_back(bundle.name);
+      if (run.host.exists(path)) {
+        stuck.push_back(bundle.name);
+        PassOver(run, inbound.directory, bundle.name);
+      }
     }
   }
 }

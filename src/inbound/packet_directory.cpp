@@ -5,6 +5,7 @@
 #include "log/log.h"
 #include "run/run_state.h"
 #include "base/text_edit.h"
+#include "platform/dos_name.h"
 #include "inbound/packet_tosser.h"
 
 namespace ek {
@@ -39,20 +40,66 @@ bool HasListedExtension(std::string_view name, const std::vector<std::string_vie
   return false;
 }
 
+// A name for a log line: control characters shown as "?".
+std::string ShownName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return out;
+}
+
 }  // namespace
+
+std::vector<std::string> PassedOverIn(RunState& run, std::string_view directory) {
+  std::vector<std::string> names;
+  const std::string hostDirectory = run.host.hostPath(directory.empty() ? "." : directory) + "/";
+  for (const std::string& file : run.stuckFiles) {
+    if (file.size() > hostDirectory.size() && file.compare(0, hostDirectory.size(), hostDirectory) == 0 &&
+        file.find('/', hostDirectory.size()) == std::string::npos) {
+      names.push_back(file.substr(hostDirectory.size()));
+    }
+  }
+  return names;
+}
+
+void PassOver(RunState& run, std::string_view directory, std::string_view name) {
+  run.stuckFiles.push_back(run.host.hostPath(directory.empty() ? "." : directory) + "/" +
+                           std::string(name));
+}
 
 bool PickOldestFile(RunState& run, std::string_view pattern,
                     const std::vector<std::string_view>& extensions, size_t compareLength,
-                    PickedFile& picked, const std::vector<std::string>& passedOver) {
+                    PickedFile& picked, std::vector<std::string>& passedOver) {
+  const size_t cut = pattern.find_last_of("\\/:");
+  const std::string_view directory = cut == std::string_view::npos ? "" : pattern.substr(0, cut);
   bool found = false;
   DosStamp oldest;
-  for (const DirEntry& entry : run.host.list(pattern, 0)) {
-    if (entry.attributes & (kAttrDirectory | kAttrHidden | kAttrSystem)) continue;
-    if (entry.size < kMinInboundFileSize) continue;
+  for (const DirEntry& entry : run.host.list(pattern, kAttrDirectory | kAttrSpecial)) {
+    if (entry.attributes & (kAttrHidden | kAttrSystem)) continue;
     if (entry.name.find('.') == std::string::npos) continue;
     if (entry.name.substr(0, kDashFreeLength).find('-') != std::string::npos) continue;
     if (!HasListedExtension(entry.name, extensions, compareLength)) continue;
     if (IsPassedOver(passedOver, entry.name)) continue;
+    // Named like mail but not a file the tosser may open, rename or delete.
+    const char* unfit = nullptr;
+    if (entry.attributes & kAttrLink)
+      unfit = "a symbolic link";
+    else if (entry.attributes & kAttrDirectory)
+      unfit = "a directory";
+    else if (entry.attributes & kAttrSpecial)
+      unfit = "not an ordinary file";
+    else if (!HasDosForm(entry.name))
+      unfit = "a name without a DOS form";
+    if (unfit) {
+      LogMessage(run.log, Format("!Passing over '%s': %s", JoinPath(run.log.pathForm, directory, ShownName(entry.name)).c_str(),
+                                 unfit));
+      passedOver.push_back(entry.name);
+      PassOver(run, directory, entry.name);
+      continue;
+    }
+    if (entry.size < kMinInboundFileSize) continue;
     if (found && (entry.stamp.date > oldest.date ||
                   (entry.stamp.date == oldest.date && entry.stamp.time >= oldest.time))) {
       continue;
@@ -68,19 +115,14 @@ bool PickOldestFile(RunState& run, std::string_view pattern,
 int TossPacketDirectory(RunState& run, std::string_view directory) {
   const PathForm form = run.log.pathForm;
   const std::string pattern = JoinPath(form, directory, "*.PKT");
-  // Files of this directory that got stuck earlier in the run, also in
-  // another pass over it (the current directory is tossed after each bundle).
-  std::vector<std::string> stuck;
-  const std::string hostDirectory = run.host.hostPath(directory.empty() ? "." : directory) + "/";
-  for (const std::string& file : run.stuckFiles) {
-    if (file.size() > hostDirectory.size() && file.compare(0, hostDirectory.size(), hostDirectory) == 0 &&
-        file.find('/', hostDirectory.size()) == std::string::npos) {
-      stuck.push_back(file.substr(hostDirectory.size()));
-    }
-  }
+  // Files of this directory passed over earlier in the run, also in another
+  // pass over it (the current directory is tossed after each bundle).
+  std::vector<std::string> stuck = PassedOverIn(run, directory);
   bool processed = false;
   PickedFile packet;
-  while (PickOldestFile(run, pattern, kPacketExtensions, 3, packet, stuck)) {
+  for (;;) {
+    CheckBreak(run);
+    if (!PickOldestFile(run, pattern, kPacketExtensions, 3, packet, stuck)) break;
     processed = true;
     const std::string path = JoinPath(form, directory, packet.name);
     bool gone = true;
@@ -116,7 +158,7 @@ int TossPacketDirectory(RunState& run, std::string_view directory) {
     }
     if (!gone) {
       stuck.push_back(packet.name);
-      run.stuckFiles.push_back(run.host.hostPath(path));
+      PassOver(run, directory, packet.name);
     }
   }
   return processed ? 1 : 0;
@@ -126,27 +168,24 @@ bool MoveBadBundle(RunState& run, std::string_view directory, std::string_view n
                    std::string_view base) {
   const std::string from = JoinPath(run.log.pathForm, directory, name);
   const std::string stem = JoinPath(run.log.pathForm, directory, base);
-  int number = 0;
-  std::string target;
-  for (; number <= kMaxBadNumber; ++number) {
-    target = stem + Format(".%03d", number);
-    if (!run.host.exists(target)) break;
-  }
   const std::string fileName(name);
   const std::string baseName(base);
-  if (number <= kMaxBadNumber && run.host.rename(from, target)) {
-    LogMessage(run.log, Format("!Renamed '%s' to '%s.%03d'", fileName.c_str(), baseName.c_str(), number));
-    return true;
+  for (int number = 0; number <= kMaxBadNumber; ++number) {
+    const std::string target = stem + Format(".%03d", number);
+    if (run.host.exists(target)) continue;
+    if (run.host.rename(from, target)) {
+      LogMessage(run.log, Format("!Renamed '%s' to '%s.%03d'", fileName.c_str(), baseName.c_str(), number));
+      return true;
+    }
+    // Taken meanwhile: the next number. Any other refusal keeps the file.
+    if (run.host.exists(target)) continue;
+    LogSystemError(run.log, Format("!Could not rename '%s' to '%s.%03d'; left where it is",
+                                   fileName.c_str(), baseName.c_str(), number));
+    return false;
   }
-  if (number > kMaxBadNumber) number = kMaxBadNumber;
-  if (run.host.remove(from)) {
-    LogMessage(run.log, Format("!Could not rename '%s' to '%s.%03d'. Deleted.", fileName.c_str(),
-                           baseName.c_str(), number));
-    return true;
-  }
-  // Neither moved nor deleted: say so rather than claim it is gone.
-  LogSystemError(run.log, Format("!Could not rename '%s' to '%s.%03d', nor delete it", fileName.c_str(),
-                             baseName.c_str(), number));
+  // A file with messages in it is never deleted for want of a name.
+  LogMessage(run.log, Format("!Could not rename '%s': %s.000 to %s.999 are all taken; left where it is",
+                             fileName.c_str(), baseName.c_str(), baseName.c_str()));
   return false;
 }
 

@@ -255,7 +255,7 @@ int TossPacket(RunState& run, std::string_view directory, std::string_view name)
   toss.path = JoinPath(run.log.pathForm,
                        directory.substr(0, std::min(directory.size(), kMaxPathDirectory)), name);
 
-  toss.file = run.host.open(toss.path, OpenMode::ReadWrite);
+  toss.file = run.host.open(toss.path, OpenMode::ReadWritePlain);
   uint8_t head[kPacketHeaderSize];
   long got = toss.file ? toss.file->read(head, kPacketHeaderSize) : -1;
   if (!toss.file || got < static_cast<long>(kPacketHeaderSize)) {

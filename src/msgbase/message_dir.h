@@ -22,7 +22,8 @@ constexpr uint32_t kMaxListedMessageSize = 16384;
 // printed unsigned.
 std::string MessageFileName(PathForm form, std::string_view directory, uint16_t number);
 
-// One more than the highest message number in the directory (1 when empty);
+// One more than the highest message number in the directory (1 when empty,
+// 0 when 65535 is taken and no number is left);
 // zero-length digit-named files are deleted on the way. Names whose leading
 // number is above 65535 are no message files and are passed over.
 uint16_t NextMessageNumber(Host& host, std::string_view directory);

@@ -29,6 +29,7 @@ std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_vi
                                             uint16_t& counter, std::string& name) {
   for (int tried = 1;; ++tried) {
     uint16_t number = counter;
+    if (number == 0) return nullptr;  // past 65535: the numbers are used up
     Progress(log, Format("#%04u ", static_cast<unsigned>(number)));
     name = MessageFileName(log.pathForm, directory, number);
     counter = static_cast<uint16_t>(number + 1);
@@ -49,6 +50,14 @@ StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
                                std::string_view directory, uint16_t& counter,
                                std::string_view prefix) {
   if (counter == 0) counter = NextMessageNumber(host, directory);
+  if (counter == 0) {
+    // 65535 is taken: the numbering has no room, and 0 is no message number.
+    const std::string dir(directory);
+    Progress(log, "\n");
+    LogMessage(log, "!Error: Can't create message");
+    LogMessage(log, Format("!No message number left in %s: %s\\65535.Msg exists", dir.c_str(), dir.c_str()));
+    return StoreResult::kNotCreated;
+  }
 
   std::string name;
   std::unique_ptr<File> file = CreateNextMessageFile(host, log, directory, counter, name);

@@ -28,7 +28,9 @@ enum class StoreResult {
 // A number whose file already exists (written meanwhile by another program)
 // is never overwritten: the next free number is taken instead.
 //
-// A file that cannot be created is logged ("!Error: Can't create message"
+// A directory whose 65535 is taken has no number left: nothing is created
+// (never 0.Msg) and the message is not stored, as when its file cannot be
+// created. A file that cannot be created is logged ("!Error: Can't create message"
 // and the file name). The caller decides what a short write means for the
 // run (StoreMessage in run/ stops it as disk full).
 StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,

@@ -40,6 +40,15 @@ bool HasAsciiLetter(std::string_view text) {
   return false;
 }
 
+bool HasDosForm(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '/' || u < 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
 namespace {
 
 bool HalfMatch(std::string_view p, std::string_view s) {

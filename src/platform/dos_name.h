@@ -29,6 +29,10 @@ DosPath ParseDosPath(std::string_view text);
 bool NameLess(std::string_view a, std::string_view b);
 bool HasAsciiLetter(std::string_view text);
 
+// Whether a host file name can be given in a DOS path text and name that
+// same entry: no "\\" (a separator there) and no control character.
+bool HasDosForm(std::string_view name);
+
 // DOS wildcard match of a file name. Name and pattern are split at their last
 // "." into name and extension (no "." means an empty extension); each half
 // matches on its own: "*" any run of characters, "?" one character (or none

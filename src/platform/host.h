@@ -28,6 +28,12 @@ enum : uint8_t {
   kAttrSystem = 0x04,
   kAttrDirectory = 0x10,
   kAttrArchive = 0x20,
+  // Host kinds that DOS has no bit for. A listed symbolic link carries
+  // kAttrLink beside what its target shows; an entry that is neither a file
+  // nor a directory (FIFO, device, socket, dangling link) is listed only
+  // when the mask holds kAttrSpecial, with that bit set.
+  kAttrLink = 0x40,
+  kAttrSpecial = 0x80,
 };
 
 // One entry of a wildcard directory listing.
@@ -41,6 +47,12 @@ struct DirEntry {
 enum class OpenMode {
   Read,       // existing file, read only
   ReadWrite,  // existing file, read and write
+  // A file that came from outside (an inbound packet or bundle): only an
+  // ordinary file named directly, never a symbolic link, FIFO or device,
+  // and without blocking. ReadWritePlain also refuses a file with other
+  // hard links, whose bytes live under another name too.
+  ReadPlain,
+  ReadWritePlain,
   Create,     // create or truncate, read and write
   CreateNew,  // create; fails when the file exists
   Append,     // create if missing, every write goes to the end

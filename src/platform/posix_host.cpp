@@ -314,6 +314,8 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::ReadPlain: flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK; break;
+    case OpenMode::ReadWritePlain: flags |= O_RDWR | O_NOFOLLOW | O_NONBLOCK; break;
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     case OpenMode::Append: flags |= O_RDWR | O_CREAT | O_APPEND; break;
@@ -334,6 +336,25 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
     errno = EISDIR;
     fail();
     return nullptr;
+  }
+  if (mode == OpenMode::ReadPlain || mode == OpenMode::ReadWritePlain) {
+    int refused = 0;
+    if (::fstat(fd, &st) != 0)
+      refused = errno;
+    else if (S_ISDIR(st.st_mode))
+      refused = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+      refused = EINVAL;
+    else if (mode == OpenMode::ReadWritePlain && st.st_nlink > 1)
+      refused = EMLINK;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+      refused = errno;
+    if (refused) {
+      ::close(fd);
+      errno = refused;
+      fail();
+      return nullptr;
+    }
   }
   if (!r.found) cache_.noteAdded(r.parent, r.leaf);
   return std::make_unique<PosixFile>(fd, lastError_);
@@ -501,13 +522,18 @@ std::vector<DirEntry> PosixHost::list(std::string_view pattern, uint8_t attribut
     all.push_back(name);
     if (!DosWildcardMatch(namePattern, name)) continue;
     struct stat st {};
-    if (::fstatat(dirfd(d), name.c_str(), &st, 0) != 0) continue;
+    if (::fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     DirEntry entry;
+    if (S_ISLNK(st.st_mode)) {
+      entry.attributes |= kAttrLink;
+      if (::fstatat(dirfd(d), name.c_str(), &st, 0) != 0) st = {};  // dangling: special
+    }
     if (S_ISDIR(st.st_mode)) {
       if (!(attributeMask & kAttrDirectory)) continue;
       entry.attributes |= kAttrDirectory;
     } else if (!S_ISREG(st.st_mode)) {
-      continue;
+      if (!(attributeMask & kAttrSpecial)) continue;
+      entry.attributes |= kAttrSpecial;
     }
     if (!(st.st_mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
     entry.size = st.st_size > 0xffffffffLL ? 0xffffffffu : static_cast<uint32_t>(st.st_size);
@@ -705,13 +731,26 @@ ChildResult PosixHost::spawn(const std::vector<std::string>& argv) {
     n = ::read(report[0], &childError, sizeof childError);
   } while (n < 0 && errno == EINTR);
   ::close(report[0]);
+  // A break while the child runs is passed on to it (a child under cron
+  // gets no signal of its own), so that the run can end soon after.
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
+  bool passedOn = false;
+  long pause = 1000000;  // nanoseconds, growing to 20 ms
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
       result.error = errno;
       fail();
       return result;
     }
+    if (!passedOn && g_breakArrived && breakChecking_) {
+      ::kill(pid, SIGTERM);
+      passedOn = true;
+    }
+    struct timespec ts {0, pause};
+    ::nanosleep(&ts, nullptr);
+    pause = std::min(pause * 2, 20000000L);
   }
   // The child may have changed any directory.
   cache_.clear();

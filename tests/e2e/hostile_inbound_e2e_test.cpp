@@ -2,8 +2,11 @@
 // kinds and names in the inbound, bundles that carry more than packets,
 // names and numbers that run out, a drive letter nobody mapped.
 #include <sys/stat.h>
+#include <csignal>
+#include <chrono>
 #include <unistd.h>
 
+#include "base/format.h"
 #include "e2e/toss_node.h"
 
 namespace ek {
@@ -22,6 +25,122 @@ TEST_F(TossNode, UnmappedDriveIsNoDirectory) {
   EXPECT_TRUE(Contains(r.out, "Drive Z: names no directory: set EK_DRIVE_Z to the directory it stands for\n"))
       << r.out;
   EXPECT_EQ(subjects("Echo/Net_Dev"), std::vector<std::string>{"one"});
+}
+
+// A packet name in the inbound that is a link to a file elsewhere: the
+// target is neither read nor repaired (formerly two NUL bytes were appended
+// to it), and the link is neither renamed nor deleted.
+TEST_F(TossNode, SymlinkedPacketIsPassedOverAndItsTargetUntouched) {
+  ScratchDir outside;
+  const std::string target = PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "elsewhere")).bytes(false);
+  outside.writeFile("victim.dat", target);
+  ASSERT_EQ(::symlink(outside.path("victim.dat").c_str(), dir.path("Inbound/00000003.PKT").c_str()), 0);
+  packet("00000004.PKT", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "good")).bytes(), 5);
+
+  EkResult r = run({"TOSS"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(outside.readFile("victim.dat"), target);
+  EXPECT_EQ(dir.listNames("Inbound"), std::vector<std::string>{"00000003.PKT"});
+  EXPECT_EQ(subjects("Echo/Net_Dev"), std::vector<std::string>{"good"});
+  EXPECT_TRUE(Contains(log(), "!Passing over 'Inbound\\00000003.PKT': a symbolic link\r\n")) << log();
+}
+
+// Entries named like packets or bundles that are no files the tosser may
+// take, or whose names no DOS path can give: each passed over with one log
+// line, the run not blocked (a FIFO is never opened) and not looping
+// (formerly a bundle named "\tmp\x.SU0" was renamed without end).
+TEST_F(TossNode, UnfitInboundEntriesArePassedOverOnceEach) {
+  dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "zip_unpack 0 unzip -o -j -qq %s\n");
+  const std::string packetBytes = PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "kept")).bytes();
+  ASSERT_EQ(::mkfifo(dir.path("Inbound/00000001.PKT").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.path("Inbound/0000000a.mo0").c_str(), 0600), 0);
+  dir.makeDir("Inbound/00000002.PKT");
+  dir.makeDir("Inbound/0000000b.tu0");
+  dir.writeFile("Inbound/a\\b.PKT", packetBytes);
+  dir.writeFile("Inbound/\\tmp\\x.SU0", std::string(100, 'z'));
+  dir.writeFile("Inbound/c\x01" "d.PKT", packetBytes);
+  packet("00000009.PKT", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "good")).bytes(), 5);
+
+  ek_test::EkOptions options;
+  options.args = {"TOSS"};
+  options.cwd = dir.path();
+  options.safetySeconds = 20;
+  EkResult r = ek_test::RunEk(options);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(subjects("Echo/Net_Dev"), std::vector<std::string>{"good"});
+  const std::string logText = log();
+  for (const std::string& line : {"'Inbound\\00000001.PKT': not an ordinary file", "'Inbound\\0000000a.mo0': not an ordinary file",
+                                  "'Inbound\\00000002.PKT': a directory", "'Inbound\\0000000b.tu0': a directory",
+                                  "'Inbound\\a\\b.PKT': a name without a DOS form",
+                                  "'Inbound\\\\tmp\\x.SU0': a name without a DOS form",
+                                  "'Inbound\\c?d.PKT': a name without a DOS form"}) {
+    const std::string full = "!Passing over " + line + "\r\n";
+    const size_t first = logText.find(full);
+    EXPECT_NE(first, std::string::npos) << full << "\n" << logText;
+    EXPECT_EQ(logText.find(full, first + 1), std::string::npos) << "twice: " << full;
+  }
+  EXPECT_LT(logText.size(), 4000u);
+  EXPECT_EQ(dir.readFile("Inbound/a\\b.PKT"), packetBytes);
+  EXPECT_EQ(dir.listNames("Inbound").size(), 7u);
+}
+
+// A break while an unpacker runs is passed on to it, and the run ends with
+// code 2 soon after, the bundle kept as it was.
+TEST_F(TossNode, BreakDuringAnUnpackerEndsTheRunSoon) {
+  dir.writeFile("slow.sh", "#!/bin/sh\nexec sleep 60\n");
+  ASSERT_EQ(::chmod(dir.path("slow.sh").c_str(), 0755), 0);
+  dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "zip_unpack 0 " + dir.path("slow.sh") + " %s\n");
+  const std::string bundle = "PK\x03\x04" + std::string(60, 'z');
+  dir.writeFile("Inbound/0000000a.mo0", bundle);
+
+  ek_test::EkOptions options;
+  options.args = {"TOSS"};
+  options.cwd = dir.path();
+  options.safetySeconds = 30;
+  ek_test::EkProcess ek(options);
+  ASSERT_TRUE(ek.started());
+  for (int i = 0; i < 500 && !Contains(log(), "& Unpacking"); ++i) ::usleep(10000);
+  ::usleep(100000);
+  const auto sent = std::chrono::steady_clock::now();
+  ek.sendSignal(SIGTERM);
+  EkResult r = ek.wait();
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_LT(seconds, 5.0);  // the unpacker alone would take a minute
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_EQ(dir.readFile("Inbound/0000000a.mo0"), bundle);
+  EXPECT_FALSE(Contains(log(), "BAD_ARC")) << log();
+}
+
+// With every BAD_BNDL name taken, a packet damaged after an intact message
+// stays where it is (formerly it was deleted, and the messages after the
+// damage with it).
+TEST_F(TossNode, DamagedPacketStaysWhenNoBadBundleNameIsFree) {
+  for (int i = 0; i <= 999; ++i) dir.writeFile(Format("Inbound/BAD_BNDL.%03d", i), "old");
+  PacketMessage broken = Echo("NET_DEV", "broken");
+  broken.type = 9;
+  const std::string bytes = PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "intact")).message(broken).bytes();
+  packet("00000001.PKT", bytes, 5);
+  EkResult r = run({"TOSS"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(dir.readFile("Inbound/00000001.PKT"), bytes);
+  EXPECT_EQ(subjects("Echo/Net_Dev"), std::vector<std::string>{"intact"});
+  EXPECT_TRUE(Contains(log(), "!Could not rename '00000001.PKT': BAD_BNDL.000 to BAD_BNDL.999 are all taken; "
+                              "left where it is\r\n"))
+      << log();
+}
+
+// A stray 65535.Msg: the area takes no further message (formerly 0.Msg was
+// written); the message is kept with its packet, as when it cannot be written.
+TEST_F(TossNode, AreaWithNumbersUsedUpTakesNoMessage) {
+  dir.writeFile("Echo/Net_Dev/65535.Msg", std::string(200, 's'));
+  const std::string bytes = PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "no room")).bytes();
+  packet("00000001.PKT", bytes, 5);
+  EkResult r = run({"TOSS"});
+  EXPECT_EQ(dir.listNames("Echo/Net_Dev"), std::vector<std::string>{"65535.Msg"});
+  EXPECT_TRUE(Contains(log(), "!No message number left in ECHO\\NET_DEV: ECHO\\NET_DEV\\65535.Msg exists\r\n"))
+      << log();
+  EXPECT_EQ(dir.readFile("Inbound/BAD_BNDL.000"), bytes) << r.out;
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ class PacketDirectoryTest : public PacketTossTest {
   std::string pick(const std::string& pattern, const std::vector<std::string_view>& extensions,
                    size_t length, const std::vector<std::string>& passedOver = {}) {
     PickedFile picked;
-    if (!PickOldestFile(run, pattern, extensions, length, picked, passedOver)) return "<none>";
+    std::vector<std::string> skipped = passedOver;
+    if (!PickOldestFile(run, pattern, extensions, length, picked, skipped)) return "<none>";
     return picked.name + ":" + std::to_string(picked.size);
   }
   std::string goodPacket(const std::string& subject) {
@@ -137,7 +138,7 @@ TEST_F(PacketDirectoryTest, FileThatCanBeNeitherDeletedNorMovedIsTakenOnce) {
   EXPECT_TRUE(messages("DUPES").empty());  // not tossed a second time
   const std::string log = this->log();
   EXPECT_NE(log.find("!Unable to delete 'C:\\IN\\STUCK.PKT'; "), std::string::npos) << log;
-  EXPECT_NE(log.find("!Could not rename 'BROKEN.PKT' to 'BAD_BNDL.000', nor delete it; "),
+  EXPECT_NE(log.find("!Could not rename 'BROKEN.PKT' to 'BAD_BNDL.000'; left where it is; "),
             std::string::npos);
   EXPECT_EQ(dir.listNames("IN"), (std::vector<std::string>{"BROKEN.PKT", "STUCK.PKT"}));
 
@@ -146,20 +147,35 @@ TEST_F(PacketDirectoryTest, FileThatCanBeNeitherDeletedNorMovedIsTakenOnce) {
   EXPECT_EQ(messages("ECHO/A").size(), 2u);
 }
 
-TEST_F(PacketDirectoryTest, RefusedRenameDeletesTheFile) {
-  put("X.PKT", "bytes");
-  host.failRename("X.PKT");
-  EXPECT_TRUE(MoveBadBundle(run, "C:\\IN", "X.PKT", "BAD_BNDL"));
-  EXPECT_FALSE(dir.exists("IN/X.PKT"));
-  EXPECT_NE(log().find("!Could not rename 'X.PKT' to 'BAD_BNDL.000'. Deleted.\r\n"), std::string::npos);
-}
-
-TEST_F(PacketDirectoryTest, NoFreeNumberDeletesTheFile) {
-  for (int i = 0; i <= 999; ++i) put(Format("BAD_BNDL.%03d", i), "");
-  put("X.PKT", "bytes");
-  EXPECT_TRUE(MoveBadBundle(run, "C:\\IN", "X.PKT", "BAD_BNDL"));
-  EXPECT_FALSE(dir.exists("IN/X.PKT"));
-  EXPECT_NE(log().find("!Could not rename 'X.PKT' to 'BAD_BNDL.999'. Deleted.\r\n"), std::string::npos);
+// A packet with intact messages before its damage is never deleted for want
+// of a BAD_BNDL name (formerly "Could not rename ... Deleted."): it stays,
+// with a log line, and is not taken again in the run.
+TEST_F(PacketDirectoryTest, PacketThatCannotBeMovedAsideStaysAndIsPassedOver) {
+  struct Case {
+    bool allNamesTaken;
+    std::string logLine;
+  };
+  for (const Case& c : {Case{true, "!Could not rename 'BROKEN.PKT': BAD_BNDL.000 to BAD_BNDL.999 are all taken; "
+                                   "left where it is\r\n"},
+                        Case{false, "!Could not rename 'BROKEN.PKT' to 'BAD_BNDL.000'; left where it is; "}}) {
+    SCOPED_TRACE(c.logLine);
+    ScratchDir fresh;
+    host.mapDrive('C', fresh.path());
+    fresh.makeDir("IN");
+    host.clearFaults();
+    run.stuckFiles.clear();
+    if (c.allNamesTaken) {
+      for (int i = 0; i <= 999; ++i) fresh.writeFile(Format("IN/BAD_BNDL.%03d", i), "");
+    } else {
+      host.failRename("BROKEN.PKT");
+    }
+    const std::string broken = grungedPacket();
+    fresh.writeFile("IN/BROKEN.PKT", broken);
+    EXPECT_EQ(TossPacketDirectory(run, "C:\\IN"), 1);
+    EXPECT_EQ(fresh.readFile("IN/BROKEN.PKT"), broken);
+    EXPECT_NE(log().find(c.logLine), std::string::npos) << log();
+    EXPECT_EQ(TossPacketDirectory(run, "C:\\IN"), 0);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,22 @@ TEST_F(StoredMessage, WritesHeaderTextAndOneNulAsTheNextNumber) {
   EXPECT_EQ(host.console(), "#0006 ");
 }
 
+// Numbers end at 65535; a stray 65535.Msg formerly made the next one 0.Msg.
+TEST_F(StoredMessage, NoMessageAfter65535) {
+  dir.writeFile("AREA/65534.MSG", "old");
+  uint16_t counter = 0;
+  EXPECT_EQ(WriteStoredMessage(run.host, run.log, header, "Last\r", "", "C:\\AREA", counter), StoreResult::kStored);
+  EXPECT_TRUE(dir.exists("AREA/65535.Msg"));
+  for (uint16_t start : {uint16_t{0}, counter}) {
+    uint16_t again = start;
+    EXPECT_EQ(WriteStoredMessage(run.host, run.log, header, "More\r", "", "C:\\AREA", again),
+              StoreResult::kNotCreated);
+  }
+  EXPECT_EQ(dir.listNames("AREA"), (std::vector<std::string>{"65534.MSG", "65535.Msg"}));
+  EXPECT_NE(logText().find("!No message number left in C:\\AREA: C:\\AREA\\65535.Msg exists\r\n"), std::string::npos)
+      << logText();
+}
+
 TEST_F(StoredMessage, PrefixTextAndExtraEndInASingleNul) {
   struct Case {
     const char* name;

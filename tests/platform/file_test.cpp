@@ -2,12 +2,56 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/format.h"
 #include "platform/host_fixture.h"
 
 namespace ek {
 namespace {
+
+// Files from outside are opened only when they are ordinary files named
+// directly: never through a link, never a FIFO (which would block) or a
+// directory; for writing never a file with a second hard link.
+TEST_F(PlatformHostTest, PlainModesRefuseLinksFifosAndSharedFiles) {
+  ScratchDir outside;
+  outside.writeFile("target.dat", "outside");
+  dir.writeFile("plain.pkt", "plain");
+  ASSERT_EQ(::symlink(outside.path("target.dat").c_str(), dir.path("link.pkt").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.path("fifo.pkt").c_str(), 0600), 0);
+  ASSERT_EQ(::link(outside.path("target.dat").c_str(), dir.path("hard.pkt").c_str()), 0);
+  dir.makeDir("dir.pkt");
+  struct Case {
+    const char* name;
+    bool read;
+    bool readWrite;
+  };
+  for (const Case& c : {Case{"plain.pkt", true, true}, Case{"link.pkt", false, false},
+                        Case{"fifo.pkt", false, false}, Case{"dir.pkt", false, false},
+                        Case{"hard.pkt", true, false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host.open(std::string("C:\\") + c.name, OpenMode::ReadPlain) != nullptr, c.read);
+    EXPECT_EQ(host.open(std::string("C:\\") + c.name, OpenMode::ReadWritePlain) != nullptr, c.readWrite);
+  }
+  // A plain open reads and writes as usual.
+  auto f = host.open("C:\\plain.pkt", OpenMode::ReadWritePlain);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->seek(0, Whence::End));
+  ASSERT_TRUE(f->writeAll("+"));
+  f.reset();
+  EXPECT_EQ(dir.readFile("plain.pkt"), "plain+");
+  EXPECT_EQ(outside.readFile("target.dat"), "outside");
+
+  // Listings mark links, and show other kinds only when asked.
+  auto kinds = [&](uint8_t mask) {
+    std::string out;
+    for (const DirEntry& e : host.list("C:\\*.PKT", mask)) out += e.name + Format(":%02x ", e.attributes & 0xD0);
+    return out;
+  };
+  EXPECT_EQ(kinds(0), "hard.pkt:00 link.pkt:40 plain.pkt:00 ");
+  EXPECT_EQ(kinds(kAttrDirectory | kAttrSpecial), "dir.pkt:10 fifo.pkt:80 hard.pkt:00 link.pkt:40 plain.pkt:00 ");
+}
 
 TEST_F(PlatformHostTest, OpenModes) {
   EXPECT_FALSE(host.open("C:\\none.dat", OpenMode::Read));
