@@ -1,17 +1,37 @@
 #include "outbound/flavour.h"
 
+#include "msgbase/msg_header.h"
+
 namespace ek {
 
-// Not built yet: every flavour has the empty name.
-std::string_view FlavourName(char) { return ""; }
+std::string_view FlavourName(char flavour) {
+  switch (flavour) {
+    case kFlavourNormal: return "NORMAL";
+    case kFlavourCrash: return "CRASH";
+    case kFlavourHold: return "HOLD";
+    case kFlavourDirect: return "DIRECT";
+    case kFlavourExpress: return "CRASH";
+    default: return "";
+  }
+}
 
-// Not built yet: always normal.
-char FlavourFromAttributes(uint16_t) { return kFlavourNormal; }
+char FlavourFromAttributes(uint16_t attribute) {
+  if (attribute & kMsgCrash) return kFlavourCrash;
+  if (attribute & kMsgHoldForPickup) return kFlavourHold;
+  if (attribute & kMsgBit10) return kFlavourDirect;
+  return kFlavourNormal;
+}
 
-// Not built yet: no bit.
-uint16_t FlavourAttributeBit(char) { return 0; }
+uint16_t FlavourAttributeBit(char flavour) {
+  switch (flavour) {
+    case kFlavourCrash:
+    case kFlavourExpress: return kMsgCrash;
+    case kFlavourHold: return kMsgHoldForPickup;
+    case kFlavourDirect: return kMsgBit10;
+    default: return 0;
+  }
+}
 
-// Not built yet: no letter.
-char PacketLetter(char) { return 0; }
+char PacketLetter(char flavour) { return flavour == kFlavourNormal ? 'O' : flavour; }
 
 }  // namespace ek

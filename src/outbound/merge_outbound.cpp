@@ -1,8 +1,94 @@
 #include "outbound/merge_outbound.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/run_end.h"
+#include "log/log.h"
+#include "msgbase/packet_header.h"
+#include "base/ascii.h"
+#include "run/run_state.h"
+
 namespace ek {
 
-// Not built yet: nothing is moved.
-bool MergeOutboundFile(RunState&, std::string_view, std::string_view) { return false; }
+namespace {
+
+constexpr size_t kMergeBlock = 4096;
+
+// Flow files and held-back flow files end in "O", packets in "T".
+bool IsFlowName(std::string_view path) {
+  return !path.empty() && (path.back() == 'O' || path.back() == 'o');
+}
+
+[[noreturn]] void CannotOpen(RunState& run) {
+  LogSystemError(run.log, "!Can't open .OUT file");
+  ExitRun(run, 2);
+}
+
+// Opens the target for writing without truncating it, creating it when it
+// is missing.
+std::unique_ptr<File> OpenTarget(Host& host, std::string_view target) {
+  if (std::unique_ptr<File> file = host.open(target, OpenMode::ReadWrite)) return file;
+  if (std::unique_ptr<File> file = host.open(target, OpenMode::CreateNew)) return file;
+  return host.open(target, OpenMode::ReadWrite);
+}
+
+// Appends the rest of `source` to `target` at its end, in blocks. With
+// `hold`, the first two bytes are not written but kept in `held` (they are
+// to go over the target's end mark once the rest is safely written). False
+// on a read error or a block written short.
+bool CopyRest(File& source, File& target, bool hold, std::string& held) {
+  std::vector<char> block(kMergeBlock);
+  for (;;) {
+    const long got = source.read(block.data(), block.size());
+    if (got == 0) return true;
+    if (got < 0) return false;
+    size_t skip = 0;
+    while (hold && held.size() < 2 && skip < static_cast<size_t>(got)) held += block[skip++];
+    const size_t rest = static_cast<size_t>(got) - skip;
+    if (rest != 0 && target.write(block.data() + skip, rest) != static_cast<long>(rest)) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+bool MergeOutboundFile(RunState& run, std::string_view source, std::string_view target) {
+  Host& host = run.host;
+  if (host.rename(source, target)) return true;
+  if (EqualsNoCase(source, target)) return true;
+
+  std::unique_ptr<File> from = host.open(source, OpenMode::ReadWrite);
+  if (!from) CannotOpen(run);
+  std::unique_ptr<File> to = OpenTarget(host, target);
+  if (!to) {
+    from.reset();
+    CannotOpen(run);
+  }
+
+  // A packet is appended after the target's end mark first; only when all
+  // of it is written do its first two bytes go over the old end mark. A
+  // failed copy then cuts the target back to what it was.
+  const int64_t oldSize = to->size();
+  const bool appendPacket = oldSize >= 2 && !IsFlowName(source) && !IsFlowName(target);
+  std::string held;
+  bool copied = oldSize >= 0 && to->seek(oldSize) &&
+                (!appendPacket || from->seek(static_cast<int64_t>(kPacketHeaderSize))) &&
+                CopyRest(*from, *to, appendPacket, held);
+  if (copied && appendPacket) {
+    // Fewer than two bytes of messages and end mark: the target ends there.
+    copied = to->seek(oldSize - 2) &&
+             to->write(held.data(), held.size()) == static_cast<long>(held.size()) &&
+             (held.size() == 2 || to->truncate(oldSize - 2 + static_cast<int64_t>(held.size())));
+  }
+  if (copied) copied = to->flush();
+  if (!copied && oldSize >= 0) to->truncate(oldSize);
+  const bool closed = to->close();
+  from->close();
+  if (copied && closed) host.remove(source);
+  return copied && closed;
+}
 
 }  // namespace ek

@@ -1,21 +1,89 @@
 #include "outbound/open_packets.h"
 
+#include "outbound/new_packet.h"
+#include "outbound/outbound_names.h"
+#include "run/run_state.h"
+
 namespace ek {
 
-// Not built yet: always slot 0.
-OpenPacketSlot& TakeOpenPacketSlot(OpenPacketTable& table, const NetAddress&, char) {
-  return table.slots[0];
+namespace {
+
+bool SlotHolds(const OpenPacketSlot& slot, const NetAddress& node, char flavour) {
+  return slot.zone == node.zone && slot.net == node.net && slot.node == node.node &&
+         slot.flavour == flavour;
 }
 
-// Not built yet: no packet is opened.
-File* OpenOutboundPacket(RunState&, const NetAddress&, char, const NetAddress&, std::string&) {
-  return nullptr;
+void ResetSlot(OpenPacketSlot& slot) {
+  if (slot.file) slot.file->close();
+  slot.file.reset();
+  slot.zone = slot.net = slot.node = slot.flavour = -1;
 }
 
-// Not built yet: nothing is written.
-bool WriteOverEndMark(File&, const char*, size_t) { return false; }
+// Opens the packet; creates it when it cannot be opened, making the node's
+// outbound directory (one level) for a second try. `created` tells whether
+// the file is new.
+std::unique_ptr<File> OpenOrCreate(RunState& run, const NetAddress& node,
+                                   const std::string& path, bool& created) {
+  created = false;
+  if (std::unique_ptr<File> file = run.host.open(path, OpenMode::ReadWrite)) return file;
+  created = true;
+  if (std::unique_ptr<File> file = run.host.open(path, OpenMode::CreateNew)) return file;
+  run.host.makeDirectory(OutboundDirectory(run.cfg, node.zone, node.net, node.node));
+  return run.host.open(path, OpenMode::CreateNew);
+}
 
-// Not built yet: no packet file is ever opened.
-void CloseOpenPackets(RunState&) {}
+}  // namespace
+
+OpenPacketSlot& TakeOpenPacketSlot(OpenPacketTable& table, const NetAddress& node, char flavour) {
+  for (OpenPacketSlot& slot : table.slots) {
+    if (SlotHolds(slot, node, flavour)) return slot;
+  }
+  OpenPacketSlot* chosen = &table.slots[0];
+  for (size_t i = table.slots.size(); i-- > 0;) {
+    if (!table.slots[i].isOpen()) {
+      chosen = &table.slots[i];
+      break;
+    }
+  }
+  ResetSlot(*chosen);
+  chosen->zone = node.zone;
+  chosen->net = node.net;
+  chosen->node = node.node;
+  chosen->flavour = flavour;
+  return *chosen;
+}
+
+File* OpenOutboundPacket(RunState& run, const NetAddress& node, char flavour,
+                         const NetAddress& origin, std::string& path) {
+  path = OutboundFilePath(run.cfg, node, PacketFileName(node.net, node.node, flavour));
+  OpenPacketSlot& slot = TakeOpenPacketSlot(run.outbound.openPackets, node, flavour);
+  if (slot.isOpen()) return slot.file.get();
+
+  bool created = false;
+  std::unique_ptr<File> file = OpenOrCreate(run, node, path, created);
+  if (!file) return nullptr;
+  if (created || file->size() == 0) {
+    const PacketHeader header = NewPacketHeader(run.cfg, origin, node, run.host.now());
+    if (!file->writeAll(EmptyPacketBytes(header))) {
+      // A torn header is no packet: the file goes again, and the caller
+      // reports the packet as not created.
+      file.reset();
+      if (created) run.host.remove(path);
+      return nullptr;
+    }
+  }
+  slot.file = std::move(file);
+  return slot.file.get();
+}
+
+bool WriteOverEndMark(File& packet, const char* bytes, size_t count) {
+  const int64_t size = packet.size();
+  if (size < 0 || !packet.seek(size >= 2 ? size - 2 : size)) return false;
+  return packet.write(bytes, count) == static_cast<long>(count);
+}
+
+void CloseOpenPackets(RunState& run) {
+  for (OpenPacketSlot& slot : run.outbound.openPackets.slots) ResetSlot(slot);
+}
 
 }  // namespace ek

@@ -130,6 +130,10 @@ class Host {
   // --- Time -----------------------------------------------------------------
   virtual LocalTime now() = 0;
   virtual int64_t secondsSince1970() = 0;
+  // The same clock in milliseconds.
+  virtual int64_t millisecondsSince1970() = 0;
+  // Waits about the given time.
+  virtual void sleepMilliseconds(unsigned milliseconds) = 0;
 
   // --- System ------------------------------------------------------------------
   virtual uint64_t freeDiskSpace() = 0;   // bytes free on the current directory's disk

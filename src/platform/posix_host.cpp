@@ -612,6 +612,20 @@ int64_t PosixHost::secondsSince1970() {
   return ts.tv_sec;
 }
 
+int64_t PosixHost::millisecondsSince1970() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void PosixHost::sleepMilliseconds(unsigned milliseconds) {
+  struct timespec ts {};
+  ts.tv_sec = milliseconds / 1000;
+  ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000;
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
 uint64_t PosixHost::freeDiskSpace() {
   struct statvfs vfs {};
   if (::statvfs(cwd_[drive_ - 'A'].c_str(), &vfs) != 0) {

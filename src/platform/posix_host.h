@@ -71,6 +71,8 @@ class PosixHost : public Host {
 
   LocalTime now() override;
   int64_t secondsSince1970() override;
+  int64_t millisecondsSince1970() override;
+  void sleepMilliseconds(unsigned milliseconds) override;
 
   uint64_t freeDiskSpace() override;
   uint64_t availableMemory() override;

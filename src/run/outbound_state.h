@@ -16,11 +16,10 @@ constexpr size_t kMaxBusyNodes = 256;
 struct OutboundState {
   // Packets kept open between writes.
   OpenPacketTable openPackets;
-  // Names handed out by UniquePacketName in this run.
+  // Names handed out by UniquePacketName in this run, and the clock value
+  // (1/256 seconds since 1970) of the last one; a later name is larger.
   uint32_t uniqueNames = 0;
-  // The value of the last unique packet name handed out; a later name is
-  // always larger (modulo 2^32).
-  uint32_t lastUniqueValue = 0;
+  int64_t lastUniqueTicks = 0;
   // Nodes found busy, in the order first found, each once, at most 256.
   NodeList busyNodes;
   // The node last reported busy (all 0 until one is).

@@ -129,6 +129,16 @@ void FaultHost::setSeconds(int64_t seconds) {
 
 LocalTime FaultHost::now() { return now_ ? *now_ : real_.now(); }
 int64_t FaultHost::secondsSince1970() { return seconds_ ? *seconds_ : real_.secondsSince1970(); }
+int64_t FaultHost::millisecondsSince1970() {
+  return seconds_ ? *seconds_ * 1000 + slept_ : real_.millisecondsSince1970();
+}
+void FaultHost::sleepMilliseconds(unsigned milliseconds) {
+  if (seconds_) {
+    slept_ += milliseconds;
+  } else {
+    real_.sleepMilliseconds(milliseconds);
+  }
+}
 
 void FaultHost::setEnv(const std::string& name, std::optional<std::string> value) {
   env_[name] = std::move(value);

@@ -21,7 +21,9 @@
 // clearToEndOfLine() adds nothing. Clock: setNow() fixes now() (the weekday
 // is worked out from the date) and secondsSince1970() to the same moment;
 // setSeconds() fixes secondsSince1970() alone, and a later setNow() leaves it.
-// A reading never set comes from the real clock. Environment: setEnv() overrides or
+// A reading never set comes from the real clock. millisecondsSince1970()
+// follows secondsSince1970(); while the seconds are fixed, sleepMilliseconds()
+// moves the milliseconds on instead of waiting. Environment: setEnv() overrides or
 // hides (nullopt) a variable; others come from the process. freeDiskSpace()
 // and availableMemory() return fixed figures once set.
 // Break: simulated; raiseBreak() is a SIGINT arriving; no signal handler is
@@ -88,6 +90,8 @@ class FaultHost : private RealPosixHost, public ForwardingHost {
 
   LocalTime now() override;
   int64_t secondsSince1970() override;
+  int64_t millisecondsSince1970() override;
+  void sleepMilliseconds(unsigned milliseconds) override;
 
   uint64_t freeDiskSpace() override { return freeDisk_ ? *freeDisk_ : real_.freeDiskSpace(); }
   uint64_t availableMemory() override { return memory_ ? *memory_ : real_.availableMemory(); }
@@ -128,6 +132,7 @@ class FaultHost : private RealPosixHost, public ForwardingHost {
   std::optional<LocalTime> now_;
   std::optional<int64_t> seconds_;
   bool secondsFixed_ = false;
+  int64_t slept_ = 0;  // milliseconds slept while the seconds are fixed
   std::map<std::string, std::optional<std::string>, std::less<>> env_;
   std::optional<uint64_t> freeDisk_, memory_;
   bool breakInstalled_ = false;
