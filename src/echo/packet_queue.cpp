@@ -1,14 +1,181 @@
 #include "echo/packet_queue.h"
 
+#include <cstring>
+#include <string>
+
+#include "base/format.h"
+#include "base/little_endian.h"
+#include "log/log.h"
+#include "run/run_end.h"
+#include "msgbase/own_addresses.h"
+#include "outbound/flavour.h"
+#include "outbound/open_packets.h"
+#include "run/run_state.h"
+
 namespace ek {
 
-// Not built yet: there is no queue state to set.
-void StartPacketQueue(RunState&) {}
+namespace {
 
-// Not built yet: the message is dropped.
-void QueueForDestinations(RunState&, std::string_view, std::string_view, std::string_view) {}
+// Offsets of the address words in a packed message.
+constexpr size_t kOrigNodeOffset = 2;
+constexpr size_t kDestNodeOffset = 4;
+constexpr size_t kOrigNetOffset = 6;
+constexpr size_t kDestNetOffset = 8;
+constexpr size_t kAddressWordsEnd = 10;
 
-// Not built yet: nothing is queued, so there is nothing to write.
-void FlushPacketQueue(RunState&) {}
+std::string_view UpToNul(std::string_view text) {
+  const size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+// Ctrl-Break checking off for the life of the guard.
+class BreakHold {
+ public:
+  explicit BreakHold(Host& host) : host_(host), was_(host.breakChecking()) {
+    host_.setBreakChecking(false);
+  }
+  ~BreakHold() { host_.setBreakChecking(was_); }
+  BreakHold(const BreakHold&) = delete;
+  BreakHold& operator=(const BreakHold&) = delete;
+
+ private:
+  Host& host_;
+  bool was_;
+};
+
+bool MaskHas(const std::vector<uint8_t>& mask, size_t k) { return k < mask.size() && mask[k] == 1; }
+
+// Addresses one copy of a packed message to its destination.
+void AddressCopy(RunState& run, uint8_t* message, size_t length, const NetAddress& destination) {
+  if (length < kAddressWordsEnd) return;
+  Put16(message, kDestNodeOffset, static_cast<uint16_t>(destination.node));
+  Put16(message, kDestNetOffset, static_cast<uint16_t>(destination.net));
+  if (run.cfg.normalizeZone) {
+    const NetAddress own = OurAddressForZone(run.cfg, destination.zone);
+    Put16(message, kOrigNodeOffset, static_cast<uint16_t>(own.node));
+    Put16(message, kOrigNetOffset, static_cast<uint16_t>(own.net));
+  }
+}
+
+// Appends the gathered messages of one destination, with their end mark, to
+// its .OUT packet. A packet that cannot be created loses these messages
+// only; a short write stops the run as a full disk.
+void WriteToDestination(RunState& run, const NetAddress& destination, const char* bytes,
+                        size_t count) {
+  Progress(run.log, Format("\rSending: (%d:%d/%d)          ", destination.zone, destination.net,
+                           destination.node));
+  std::string path;
+  File* packet = OpenOutboundPacket(run, destination, kFlavourNormal,
+                                    OurAddressForZone(run.cfg, destination.zone), path);
+  if (!packet) {
+    Progress(run.log, "\n");
+    LogSystemError(run.log, path);
+    LogSystemError(run.log, "!Error: Can't seem to create .OUT file");
+    return;
+  }
+  if (!WriteOverEndMark(*packet, bytes, count)) DiskFullExit(run);
+}
+
+// A message too long for the store goes to its packets at once, after the
+// queued ones, in the order a flush would write it.
+void WriteStraight(RunState& run, std::string_view head, std::string_view body,
+                   std::string_view trailer) {
+  std::string message;
+  message.reserve(head.size() + body.size() + trailer.size() + 3);
+  message += head;
+  message += body;
+  message += trailer;
+  message += '\0';
+  const size_t length = message.size();
+  message.append(2, '\0');  // end mark
+  const NodeList& destinations = run.areas.destinations;
+  for (size_t k = destinations.size(); k-- > 0;) {
+    if (!MaskHas(run.areas.destinationMask, k)) continue;
+    AddressCopy(run, reinterpret_cast<uint8_t*>(message.data()), length, destinations[k]);
+    WriteToDestination(run, destinations[k], message.data(), message.size());
+  }
+}
+
+void EmptyQueue(RunState& run) {
+  PacketQueueState& queue = run.queue;
+  queue.index.clear();
+  queue.writePosition = 0;
+  queue.freeBytes = run.exportStore.size();
+  std::memset(run.exportStore.data(), 0, run.exportStore.size());
+}
+
+}  // namespace
+
+void StartPacketQueue(RunState& run) {
+  run.queue.index.clear();
+  run.queue.index.reserve(kQueueCapacity);
+  run.queue.writePosition = 0;
+  run.queue.freeBytes = run.exportStore.size();
+}
+
+void QueueForDestinations(RunState& run, std::string_view head, std::string_view body,
+                          std::string_view trailer) {
+  BreakHold hold(run.host);
+  body = UpToNul(body);
+  trailer = UpToNul(trailer);
+  const size_t n = run.areas.destinations.size();
+  const size_t length = head.size() + body.size() + trailer.size() + 1;
+  const size_t need = n + 2 + length;
+  if (need > run.exportStore.size()) {
+    FlushPacketQueue(run);
+    WriteStraight(run, head, body, trailer);
+    return;
+  }
+  PacketQueueState& queue = run.queue;
+  if (queue.freeBytes < need || queue.index.size() >= kQueueCapacity) FlushPacketQueue(run);
+
+  char* record = run.exportStore.data() + queue.writePosition;
+  const std::vector<uint8_t>& mask = run.areas.destinationMask;
+  for (size_t k = 0; k < n; ++k) record[k] = MaskHas(mask, k) ? 1 : 0;
+  Put16(reinterpret_cast<uint8_t*>(record), n, static_cast<uint16_t>(length));
+  char* out = record + n + 2;
+  std::memcpy(out, head.data(), head.size());
+  out += head.size();
+  std::memcpy(out, body.data(), body.size());
+  out += body.size();
+  std::memcpy(out, trailer.data(), trailer.size());
+  out[trailer.size()] = '\0';
+
+  queue.index.push_back(queue.writePosition);
+  queue.writePosition += need;
+  queue.freeBytes -= need;
+}
+
+void FlushPacketQueue(RunState& run) {
+  PacketQueueState& queue = run.queue;
+  if (queue.index.empty()) return;
+  Progress(run.log, "\n");
+
+  const NodeList& destinations = run.areas.destinations;
+  const size_t n = destinations.size();
+  std::vector<char>& assembly = run.exportAssembly;
+  const size_t most = queue.writePosition + 2;
+  if (assembly.size() < most) assembly.resize(most);
+  const char* store = run.exportStore.data();
+
+  for (size_t k = n; k-- > 0;) {
+    size_t gathered = 0;
+    for (size_t position : queue.index) {
+      const char* record = store + position;
+      if (record[k] != 1) continue;
+      const size_t length = Get16(reinterpret_cast<const uint8_t*>(record), n);
+      char* copy = assembly.data() + gathered;
+      std::memcpy(copy, record + n + 2, length);
+      AddressCopy(run, reinterpret_cast<uint8_t*>(copy), length, destinations[k]);
+      gathered += length;
+    }
+    if (gathered == 0) continue;
+    assembly[gathered] = '\0';
+    assembly[gathered + 1] = '\0';
+    WriteToDestination(run, destinations[k], assembly.data(), gathered + 2);
+  }
+  if (queue.scanningLocal) Progress(run.log, "\n");
+  EmptyQueue(run);
+}
 
 }  // namespace ek
