@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -19,7 +18,6 @@ TEST(UniquePacketName, TheClockIn256thsOfASecondInEightHexDigits) {
   host.setSeconds(kSecond);
   RunState run(host);
   const std::string name = UniquePacketName(run);
-  EXPECT_TRUE(std::regex_match(name, std::regex("[0-9a-f]{8}\\.PKT"))) << name;
   // The top eight bits of the seconds are lost, the low eight are 1/256 s.
   EXPECT_EQ(name, "34567800.PKT");
 }
