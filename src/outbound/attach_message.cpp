@@ -27,7 +27,7 @@ std::unique_ptr<File> CreateAttachFile(RunState& run, uint16_t& number) {
   if (cfg.netmailNextMsg == 0) cfg.netmailNextMsg = NextMessageNumber(run.host, cfg.netmailDir);
   for (int tried = 0; tried < kMaxTakenNumbers; ++tried) {
     number = cfg.netmailNextMsg++;
-    const std::string name = MessageFileName(cfg.netmailDir, number);
+    const std::string name = MessageFileName(run.log.pathForm, cfg.netmailDir, number);
     if (std::unique_ptr<File> file = run.host.open(name, OpenMode::CreateNew)) return file;
     if (!run.host.exists(name)) return nullptr;
   }
@@ -67,9 +67,10 @@ bool CreateAttachMessage(RunState& run, int16_t zone, int16_t net, int16_t node,
   }
   const std::string flagsText = flags ? std::string(*flags) : std::string();
   if (run.opt.debugLevel != 0) {
-    LogMessage(run.log, Format("^attach %s\\%u.Msg for %.*s to %d:%d/%d %s", cfg.netmailDir.c_str(),
-                               static_cast<unsigned>(number), static_cast<int>(subject.size()),
-                               subject.data(), zone, net, node, flagsText.c_str()));
+    const std::string name = MessageFileName(run.log.pathForm, cfg.netmailDir, number);
+    LogMessage(run.log, Format("^attach %s for %.*s to %d:%d/%d %s", name.c_str(),
+                               static_cast<int>(subject.size()), subject.data(), zone, net, node,
+                               flagsText.c_str()));
   }
 
   std::string bytes(kMsgHeaderSize, '\0');

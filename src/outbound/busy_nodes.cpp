@@ -10,7 +10,7 @@
 namespace ek {
 
 bool IsNodeBusy(RunState& run, int16_t zone, int16_t net, int16_t node) {
-  const std::string flag = BusyFlagPath(run.cfg, zone, net, node);
+  const std::string flag = BusyFlagPath(run.cfg, run.log.pathForm, zone, net, node);
   if (flag.empty()) return false;
   if (!run.host.open(flag, OpenMode::Read)) return false;
 

@@ -57,7 +57,7 @@ std::unique_ptr<File> CreateEmptyPacket(RunState& run, int16_t zone, int16_t net
                                         char flavour) {
   const NetAddress destination{zone, net, node, 0};
   const std::string path =
-      OutboundFilePath(run.cfg, destination, PacketFileName(net, node, flavour));
+      OutboundFilePath(run.cfg, run.log.pathForm, destination, PacketFileName(net, node, flavour));
   if (run.host.exists(path)) return nullptr;
   std::unique_ptr<File> file = run.host.open(path, OpenMode::CreateNew);
   if (!file) {

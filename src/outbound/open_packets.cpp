@@ -55,7 +55,7 @@ OpenPacketSlot& TakeOpenPacketSlot(OpenPacketTable& table, const NetAddress& nod
 
 File* OpenOutboundPacket(RunState& run, const NetAddress& node, char flavour,
                          const NetAddress& origin, std::string& path) {
-  path = OutboundFilePath(run.cfg, node, PacketFileName(node.net, node.node, flavour));
+  path = OutboundFilePath(run.cfg, run.log.pathForm, node, PacketFileName(node.net, node.node, flavour));
   OpenPacketSlot& slot = TakeOpenPacketSlot(run.outbound.openPackets, node, flavour);
   if (slot.isOpen()) return slot.file.get();
 

@@ -65,11 +65,9 @@ std::string FlowFileName(int16_t net, int16_t node, char flavour) {
 
 std::string RequestFileName(int16_t net, int16_t node) { return NodeBaseName(net, node) + ".REQ"; }
 
-std::string OutboundFilePath(const Config& cfg, const NetAddress& node, std::string_view name) {
-  std::string path = OutboundDirectory(cfg, node.zone, node.net, node.node);
-  path += '\\';
-  path += name;
-  return path;
+std::string OutboundFilePath(const Config& cfg, PathForm form, const NetAddress& node,
+                             std::string_view name) {
+  return JoinPath(form, OutboundDirectory(cfg, node.zone, node.net, node.node), name);
 }
 
 std::string LeftName(std::string_view name) {
@@ -85,10 +83,12 @@ std::string UnleftName(std::string_view name) {
   return WithExtension(name, name[n - 2], (last == 'T' || last == 't') ? 'U' : 'L', last);
 }
 
-std::string BusyFlagPath(const Config& cfg, int16_t zone, int16_t net, int16_t node) {
+std::string BusyFlagPath(const Config& cfg, PathForm form, int16_t zone, int16_t net,
+                         int16_t node) {
   if (cfg.flagsDir.empty()) return {};
-  return Format("%s\\%s.%03x", cfg.flagsDir.c_str(), NodeBaseName(net, node).c_str(),
-                static_cast<unsigned>(static_cast<uint16_t>(zone)));
+  return JoinPath(form, cfg.flagsDir,
+                  Format("%s.%03x", NodeBaseName(net, node).c_str(),
+                         static_cast<unsigned>(static_cast<uint16_t>(zone))));
 }
 
 void PreferExistingFlavour(Host& host, std::string& packetPath) {

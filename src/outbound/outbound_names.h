@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/net_address.h"
+#include "base/path_text.h"
 
 namespace ek {
 
@@ -31,8 +32,10 @@ std::string FlowFileName(int16_t net, int16_t node, char flavour);
 // "00a1000f.REQ".
 std::string RequestFileName(int16_t net, int16_t node);
 
-// "<outbound directory of the node>\<name>".
-std::string OutboundFilePath(const Config& cfg, const NetAddress& node, std::string_view name);
+// The outbound directory of the node and the name, joined as the node's
+// path form says ("\" or "/").
+std::string OutboundFilePath(const Config& cfg, PathForm form, const NetAddress& node,
+                             std::string_view name);
 
 // The held-back form of a name or path: the extension becomes "N", its first
 // and its last letter (x.CLO gives x.NCO, x.OUT gives x.NOT). A name whose
@@ -42,8 +45,10 @@ std::string LeftName(std::string_view name);
 // otherwise, and the last letter (x.NCO gives x.CLO, x.NOT gives x.OUT).
 std::string UnleftName(std::string_view name);
 
-// "<flags>\%04x%04x.%03x" (net, node, zone); empty without a flags directory.
-std::string BusyFlagPath(const Config& cfg, int16_t zone, int16_t net, int16_t node);
+// "<flags>\%04x%04x.%03x" (net, node, zone; joined as the node's path form
+// says); empty without a flags directory.
+std::string BusyFlagPath(const Config& cfg, PathForm form, int16_t zone, int16_t net,
+                         int16_t node);
 
 // Puts "C", "H", "D" and "N" in turn in the flavour position of a packet
 // path (third character from the end) and keeps the first for which a file

@@ -51,7 +51,11 @@ TEST(OutboundNames, FileNamesOfTheTable) {
 
   Config cfg;
   cfg.outbound = {OutboundArea{"C:\\Out", 2, {}}};
-  EXPECT_EQ(OutboundFilePath(cfg, {1, 0x10, 0x20, 0}, "00100020.OUT"), "C:\\Out.001\\00100020.OUT");
+  EXPECT_EQ(OutboundFilePath(cfg, PathForm::kDos, {1, 0x10, 0x20, 0}, "00100020.OUT"),
+            "C:\\Out.001\\00100020.OUT");
+  cfg.outbound = {OutboundArea{"/srv/node/out", 2, {}}};
+  EXPECT_EQ(OutboundFilePath(cfg, PathForm::kPosix, {1, 0x10, 0x20, 0}, "00100020.OUT"),
+            "/srv/node/out.001/00100020.OUT");
 }
 
 TEST(OutboundNames, LeftNameBothWays) {
@@ -76,9 +80,11 @@ TEST(OutboundNames, LeftNameBothWays) {
 
 TEST(OutboundNames, BusyFlagPathNeedsTheFlagsDirectory) {
   Config cfg;
-  EXPECT_EQ(BusyFlagPath(cfg, 2, 0xA1, 0xF), "");
+  EXPECT_EQ(BusyFlagPath(cfg, PathForm::kDos, 2, 0xA1, 0xF), "");
   cfg.flagsDir = "C:\\Flags";
-  EXPECT_EQ(BusyFlagPath(cfg, 10, 0xA1, 0xF), "C:\\Flags\\00a1000f.00a");
+  EXPECT_EQ(BusyFlagPath(cfg, PathForm::kDos, 10, 0xA1, 0xF), "C:\\Flags\\00a1000f.00a");
+  cfg.flagsDir = "/srv/flags";
+  EXPECT_EQ(BusyFlagPath(cfg, PathForm::kPosix, 10, 0xA1, 0xF), "/srv/flags/00a1000f.00a");
 }
 
 class PreferExisting : public OutboundTest {};
