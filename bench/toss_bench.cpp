@@ -1,9 +1,19 @@
-// Tossing benchmark: 20,000 echomail messages of about 1.5 KB in 20 areas,
-// in 5 packets, tossed by "ek TOSS -q" on a scratch node; compared with the
-// floor of creating the same number of files of the same sizes in the same
-// directories (open, write, close).
+// Tossing and scanning benchmark on a scratch node, 20,000 echomail
+// messages of about 1.5 KB in 20 areas:
 //
-//   ek_bench [--runs N] [--packets N] [--mixed] [--keep] [--prepare] [--dir PATH] [--ek PATH]
+//   --job toss (default): the messages arrive in 5 packets and are tossed by
+//     "ek TOSS -q"; the floor creates the same number of files of the same
+//     sizes in the same directories (open, write, close).
+//   --job tossscan: the same packets tossed by "ek TOSS SCAN -q", every
+//     message forwarded to the two other links of its area; the floor
+//     creates the same files and also writes two outbound copies of the
+//     packet data, 128 KB per write.
+//   --job scan: the 20,000 messages are local messages above the high water
+//     mark, exported by "ek SCAN -q" to two links; the floor reads and
+//     rewrites every message file (open, read, write, close).
+//
+//   ek_bench [--job toss|tossscan|scan] [--runs N] [--packets N] [--mixed] [--keep] [--prepare]
+//            [--dir PATH] [--ek PATH]
 //
 // --prepare only writes the node with its packets (into --dir) and stops, for
 // a look with strace or a heap profiler.
@@ -27,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/msg_header.h"
 #include "support/packet_builder.h"
 
 namespace fs = std::filesystem;
@@ -40,8 +51,13 @@ constexpr size_t kStoredHeader = 190;
 
 const ek::NetAddress kUs{2, 250, 10, 0};
 const ek::NetAddress kLink{2, 250, 20, 0};
+// The links that receive forwarded and scanned mail, and their packets.
+const char* const kDownlinkPackets[] = {"Outbound/00fa001e.OUT", "Outbound/00fa0028.OUT"};
+
+enum class Job { kToss, kTossScan, kScan };
 
 struct Options {
+  Job job = Job::kToss;
   int runs = 5;
   bool mixed = false;
   bool keep = false;
@@ -78,7 +94,41 @@ std::string Body(int i) {
 struct Generated {
   std::vector<std::string> packets;
   std::vector<size_t> storedSizes[kAreas];  // bytes of each stored message, per area
+  std::vector<std::string> local[kAreas];   // local message files, per area (scan)
 };
+
+std::string LocalMessage(int i) {
+  ek::MsgHeader h;
+  ek::SetField(h.from, "Sysop");
+  ek::SetField(h.to, "All");
+  ek::SetField(h.subject, "Benchmark message " + std::to_string(i));
+  char date[24];
+  std::snprintf(date, sizeof date, "%02d Mar 24  %02d:%02d:%02d", 1 + i % 28, i / 3600 % 24,
+                i / 60 % 60, i % 60);
+  ek::SetField(h.date, date);
+  h.attribute = ek::kMsgLocal;
+  uint8_t bytes[ek::kMsgHeaderSize];
+  ek::EncodeMsgHeader(h, bytes);
+  std::string text = Body(i);
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  return std::string(reinterpret_cast<char*>(bytes), ek::kMsgHeaderSize) + text + '\0';
+}
+
+// The high water mark message 1.MSG of an area: everything above 1 is new.
+std::string HighWaterMark() {
+  ek::MsgHeader h;
+  h.replyTo = 1;
+  h.attribute = ek::kMsgPrivate | ek::kMsgSent;
+  uint8_t bytes[ek::kMsgHeaderSize];
+  ek::EncodeMsgHeader(h, bytes);
+  return std::string(reinterpret_cast<char*>(bytes), ek::kMsgHeaderSize) + std::string(66, 'x');
+}
+
+Generated GenerateLocal() {
+  Generated g;
+  for (int i = 0; i < kMessages; ++i) g.local[i % kAreas].push_back(LocalMessage(i));
+  return g;
+}
 
 Generated Generate(bool mixed, int packets) {
   Generated g;
@@ -118,7 +168,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   }
 }
 
-void MakeNode(const fs::path& node, const Generated& g) {
+void MakeNode(const fs::path& node, const Generated& g, Job job) {
   fs::remove_all(node);
   for (const char* d : {"Netmail", "Bad", "Inbound", "Outbound"}) fs::create_directories(node / d);
   std::string areas = "Benchmark node ! Sysop\r\n";
@@ -126,7 +176,17 @@ void MakeNode(const fs::path& node, const Generated& g) {
     fs::create_directories(node / AreaDir(a));
     std::string dir = AreaDir(a);
     std::replace(dir.begin(), dir.end(), '/', '\\');
-    areas += dir + " " + AreaTag(a) + " 2:250/20 2:250/30\r\n";
+    // Forwarded mail goes to the links that did not send it.
+    areas += dir + " " + AreaTag(a) +
+             (job == Job::kToss ? " 2:250/20 2:250/30\r\n"
+                                : job == Job::kTossScan ? " 2:250/20 2:250/30 2:250/40\r\n"
+                                                        : " 2:250/30 2:250/40\r\n");
+    if (job == Job::kScan) {
+      WriteFile(node / AreaDir(a) / "1.MSG", HighWaterMark());
+      for (size_t m = 0; m < g.local[a].size(); ++m) {
+        WriteFile(node / AreaDir(a) / (std::to_string(m + 2) + ".MSG"), g.local[a][m]);
+      }
+    }
   }
   WriteFile(node / "Areas.Bbs", areas);
   WriteFile(node / "Ek.Cfg",
@@ -177,9 +237,10 @@ class Launcher {
     waitpid(pid_, nullptr, 0);
   }
 
-  TossRun toss(const std::string& node) {
+  TossRun toss(const std::string& node, Job job) {
     char path[4096] = {};
-    std::snprintf(path, sizeof path, "%s", node.c_str());
+    std::snprintf(path, sizeof path, "%c%s", job == Job::kToss ? 'T' : job == Job::kTossScan ? 'B' : 'S',
+                  node.c_str());
     TossRun r;
     if (write(out_, path, sizeof path) != static_cast<ssize_t>(sizeof path) ||
         read(in_, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) {
@@ -196,10 +257,14 @@ class Launcher {
       auto start = std::chrono::steady_clock::now();
       pid_t pid = fork();
       if (pid == 0) {
-        if (chdir(path) != 0) _exit(127);
+        if (chdir(path + 1) != 0) _exit(127);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        execl(ek.c_str(), ek.c_str(), "TOSS", "-q", static_cast<char*>(nullptr));
+        if (path[0] == 'T') execl(ek.c_str(), ek.c_str(), "TOSS", "-q", static_cast<char*>(nullptr));
+        if (path[0] == 'B') {
+          execl(ek.c_str(), ek.c_str(), "TOSS", "SCAN", "-q", static_cast<char*>(nullptr));
+        }
+        execl(ek.c_str(), ek.c_str(), "SCAN", "-q", static_cast<char*>(nullptr));
         _exit(127);
       }
       int status = 0;
@@ -239,6 +304,65 @@ double RunFloor(const fs::path& node, const Generated& g) {
   return Seconds(std::chrono::steady_clock::now() - start);
 }
 
+// Two outbound copies of the packet data after their headers, in writes of
+// 128 KB, as the packet writer appends a flush of queued messages.
+double RunOutboundFloor(const fs::path& node, const Generated& g) {
+  constexpr size_t kChunk = 128 * 1024;
+  auto start = std::chrono::steady_clock::now();
+  for (int copy = 0; copy < 2; ++copy) {
+    const std::string path = (node / ("Outbound/floor" + std::to_string(copy) + ".OUT")).string();
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    bool ok = fd >= 0;
+    for (const std::string& packet : g.packets) {
+      for (size_t at = 58; ok && at < packet.size(); at += kChunk) {
+        const size_t n = std::min(kChunk, packet.size() - at);
+        ok = write(fd, packet.data() + at, n) == static_cast<ssize_t>(n);
+      }
+    }
+    if (!ok || close(fd) != 0) {
+      std::fprintf(stderr, "floor: cannot write %s\n", path.c_str());
+      std::exit(2);
+    }
+  }
+  return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+// Every message file of the areas read and written back in place.
+double RunRewriteFloor(const fs::path& node) {
+  std::vector<std::string> files;
+  for (int a = 0; a < kAreas; ++a) {
+    for (const auto& e : fs::directory_iterator(node / AreaDir(a))) {
+      if (e.path().filename() != "1.MSG") files.push_back(e.path().string());
+    }
+  }
+  std::vector<char> buffer(64 * 1024);
+  auto start = std::chrono::steady_clock::now();
+  for (const std::string& path : files) {
+    int fd = open(path.c_str(), O_RDWR);
+    const ssize_t n = fd < 0 ? -1 : read(fd, buffer.data(), buffer.size());
+    if (n < 0 || pwrite(fd, buffer.data(), static_cast<size_t>(n), 0) != n || close(fd) != 0) {
+      std::fprintf(stderr, "floor: cannot rewrite %s\n", path.c_str());
+      std::exit(2);
+    }
+  }
+  return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+// Messages in an outbound packet: each echomail message's text starts with
+// its AREA line, right after the NUL of its subject.
+size_t CountPacked(const fs::path& packet) {
+  FILE* f = std::fopen(packet.c_str(), "rb");
+  if (!f) return 0;
+  std::string bytes;
+  char block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, n);
+  std::fclose(f);
+  const std::string mark = std::string(1, '\0') + "AREA:BENCH.";
+  size_t count = 0;
+  for (size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at + 1)) ++count;
+  return count;
+}
+
 size_t CountStored(const fs::path& node) {
   size_t n = 0;
   for (int a = 0; a < kAreas; ++a) {
@@ -261,7 +385,19 @@ int main(int argc, char** argv) {
   Options opt;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) {
+    if (a == "--job" && i + 1 < argc) {
+      const std::string job = argv[++i];
+      if (job == "toss") {
+        opt.job = Job::kToss;
+      } else if (job == "tossscan") {
+        opt.job = Job::kTossScan;
+      } else if (job == "scan") {
+        opt.job = Job::kScan;
+      } else {
+        std::fprintf(stderr, "--job is toss, tossscan or scan\n");
+        return 2;
+      }
+    } else if (a == "--runs" && i + 1 < argc) {
       opt.runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--mixed") {
       opt.mixed = true;
@@ -281,7 +417,8 @@ int main(int argc, char** argv) {
       opt.ek = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: ek_bench [--runs N] [--packets N] [--mixed] [--keep] [--prepare] [--dir PATH] [--ek PATH]\n");
+                   "usage: ek_bench [--job toss|tossscan|scan] [--runs N] [--packets N] [--mixed] [--keep]\n"
+                   "                [--prepare] [--dir PATH] [--ek PATH]\n");
       return 2;
     }
   }
@@ -289,16 +426,21 @@ int main(int argc, char** argv) {
   fs::path node = opt.dir.empty() ? fs::temp_directory_path() / ("ek-bench-" + std::to_string(getpid()))
                                   : fs::path(opt.dir);
 
-  std::printf("Generating %d messages in %d areas, %d packets (%s)...\n", kMessages, kAreas, opt.packets,
-              opt.mixed ? "areas interleaved" : "area by area");
-  const Generated g = Generate(opt.mixed, opt.packets);
+  const char* jobName = opt.job == Job::kToss ? "TOSS" : opt.job == Job::kTossScan ? "TOSS SCAN" : "SCAN";
+  if (opt.job == Job::kScan) {
+    std::printf("Generating %d local messages in %d areas for %s...\n", kMessages, kAreas, jobName);
+  } else {
+    std::printf("Generating %d messages in %d areas, %d packets (%s) for %s...\n", kMessages, kAreas,
+                opt.packets, opt.mixed ? "areas interleaved" : "area by area", jobName);
+  }
+  const Generated g = opt.job == Job::kScan ? GenerateLocal() : Generate(opt.mixed, opt.packets);
   size_t packetBytes = 0;
   for (const std::string& p : g.packets) packetBytes += p.size();
   std::printf("Packets: %zu bytes in all, %.0f bytes per message\n", packetBytes,
               static_cast<double>(packetBytes) / kMessages);
 
   if (opt.prepare) {
-    MakeNode(node, g);
+    MakeNode(node, g, opt.job);
     std::printf("Node written to %s\n", node.c_str());
     return 0;
   }
@@ -306,25 +448,42 @@ int main(int argc, char** argv) {
   std::vector<double> ratios, rates;
   long peakKb = 0;
   for (int run = 0; run < opt.runs; ++run) {
-    MakeNode(node, g);
+    MakeNode(node, g, opt.job);
     sync();
-    TossRun t = launcher.toss(node.string());
-    size_t stored = CountStored(node);
-    if (t.exitCode != 1 || stored != static_cast<size_t>(kMessages)) {
-      std::fprintf(stderr, "run %d: ek exited %d and stored %zu of %d messages\n", run + 1, t.exitCode,
-                   stored, kMessages);
+    TossRun t = launcher.toss(node.string(), opt.job);
+    if (opt.job != Job::kScan) {
+      size_t stored = CountStored(node);
+      const int expected = opt.job == Job::kToss ? 1 : 4;  // TOSS SCAN also sends mail
+      if (t.exitCode != expected || stored != static_cast<size_t>(kMessages)) {
+        std::fprintf(stderr, "run %d: ek exited %d and stored %zu of %d messages\n", run + 1, t.exitCode,
+                     stored, kMessages);
+        return 1;
+      }
+    } else if (t.exitCode != 4) {
+      std::fprintf(stderr, "run %d: ek exited %d\n", run + 1, t.exitCode);
       return 1;
     }
+    if (opt.job != Job::kToss) {
+      for (const char* packet : kDownlinkPackets) {
+        const size_t sent = CountPacked(node / packet);
+        if (sent != static_cast<size_t>(kMessages)) {
+          std::fprintf(stderr, "run %d: %s holds %zu of %d messages\n", run + 1, packet, sent, kMessages);
+          return 1;
+        }
+      }
+    }
     sync();
-    double floor = RunFloor(node, g);
+    double floor = opt.job == Job::kToss     ? RunFloor(node, g)
+                   : opt.job == Job::kScan   ? RunRewriteFloor(node)
+                                             : RunFloor(node, g) + RunOutboundFloor(node, g);
     ratios.push_back(t.seconds / floor);
     rates.push_back(kMessages / t.seconds);
     peakKb = std::max(peakKb, t.maxRssKb);
-    std::printf("run %d: toss %.3f s (%.0f msgs/s, peak %ld KB), floor %.3f s, ratio %.2f\n", run + 1,
-                t.seconds, kMessages / t.seconds, t.maxRssKb, floor, t.seconds / floor);
+    std::printf("run %d: %s %.3f s (%.0f msgs/s, peak %ld KB), floor %.3f s, ratio %.2f\n", run + 1,
+                jobName, t.seconds, kMessages / t.seconds, t.maxRssKb, floor, t.seconds / floor);
   }
-  std::printf("\nmedian over %d runs: %.0f messages/s, toss/floor ratio %.2f, peak memory %ld KB\n",
-              opt.runs, Median(rates), Median(ratios), peakKb);
+  std::printf("\n%s, median over %d runs: %.0f messages/s, ek/floor ratio %.2f, peak memory %ld KB\n",
+              jobName, opt.runs, Median(rates), Median(ratios), peakKb);
   if (!opt.keep) fs::remove_all(node);
   return 0;
 }
