@@ -42,6 +42,8 @@ class ForwardingHost : public Host {
 
   LocalTime now() override { return inner_.now(); }
   int64_t secondsSince1970() override { return inner_.secondsSince1970(); }
+  int64_t millisecondsSince1970() override { return inner_.millisecondsSince1970(); }
+  void sleepMilliseconds(unsigned milliseconds) override { inner_.sleepMilliseconds(milliseconds); }
 
   uint64_t freeDiskSpace() override { return inner_.freeDiskSpace(); }
   uint64_t availableMemory() override { return inner_.availableMemory(); }
