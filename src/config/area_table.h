@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/net_address.h"
+#include "config/areas_line.h"
 #include "platform/host.h"
 
 namespace ek {
@@ -40,6 +41,15 @@ struct AreaEntry {
   uint16_t dupes = 0;
   uint16_t sent = 0;
   bool listedInTossLog = false;
+
+  // Kept from the first activation in this run, so that switching back to
+  // the area reads and checks nothing again.
+  enum class LineState : uint8_t { kUnread, kRead, kUnusable };
+  LineState lineState = LineState::kUnread;
+  AreaLineFields line;  // upper case, as activation reads it
+  NodeList links;       // parsed from line.links, points cleared
+  enum class DirectoryState : uint8_t { kUnchecked, kExists, kMissing };
+  DirectoryState directory = DirectoryState::kUnchecked;
 };
 
 struct CurrentArea {

@@ -49,8 +49,8 @@ bool WriteAt(DupeDatabase& db, int64_t offset, const uint8_t* bytes, size_t coun
          db.file->write(bytes, count) == static_cast<long>(count);
 }
 
-bool WriteRecord(DupeDatabase& db, size_t slot) {
-  EncodeDupeRecord(db.record, db.buffer);
+bool WriteRecordAt(DupeDatabase& db, const DupeRecord& record, size_t slot) {
+  EncodeDupeRecord(record, db.buffer);
   return WriteAt(db, RecordOffset(db, slot), db.buffer.data(), db.buffer.size());
 }
 
@@ -60,27 +60,90 @@ bool WriteHeader(DupeDatabase& db) {
   return WriteAt(db, 0, bytes.data(), bytes.size());
 }
 
+void UncountCrcs(DupeDatabase& db) {
+  if (!db.crcCountValid) return;
+  for (const DupeKey& key : db.record.slots) --db.crcCount[key.crc];
+  db.crcCountValid = false;
+}
+
+// The record of `slot` as the file would hold it now: from memory when it
+// is there (then moved out of the cache), else read.
+DupeRecord TakeRecord(DupeDatabase& db, size_t slot, bool& dirty) {
+  DupeRecordCache& cache = db.cache;
+  auto it = cache.entries.find(static_cast<uint16_t>(slot));
+  if (it == cache.entries.end()) {
+    dirty = false;
+    return ReadRecord(db, slot);
+  }
+  DupeRecord record = std::move(it->second.record);
+  dirty = it->second.dirty;
+  cache.byUse.erase(it->second.use);
+  cache.entries.erase(it);
+  return record;
+}
+
+// The tag of record `slot` without taking it out of memory.
+bool SlotHasTag(DupeDatabase& db, size_t slot, std::string_view wanted) {
+  auto it = db.cache.entries.find(static_cast<uint16_t>(slot));
+  if (it != db.cache.entries.end()) return SameTagIgnoringCase(RecordTag(it->second.record), wanted);
+  return SameTagIgnoringCase(RecordTag(ReadRecord(db, slot)), wanted);
+}
+
+// Writes out and drops the least recently used records beyond the capacity.
+bool TrimCache(DupeDatabase& db) {
+  DupeRecordCache& cache = db.cache;
+  while (cache.entries.size() > cache.capacity) {
+    uint16_t slot = cache.byUse.back();
+    auto it = cache.entries.find(slot);
+    if (it->second.dirty && !WriteRecordAt(db, it->second.record, slot)) return false;
+    cache.byUse.pop_back();
+    cache.entries.erase(it);
+  }
+  return true;
+}
+
+// Puts the current record into memory as the content of its slot. A new or
+// overlaying record that never took a key has no slot of its own and goes.
+bool StashCurrent(DupeDatabase& db) {
+  if (db.storedSinceSelect && !KeepDupeRecord(db)) return false;
+  UncountCrcs(db);
+  if (db.newRecord || db.overlay) return true;
+  DupeRecordCache& cache = db.cache;
+  auto old = cache.entries.find(db.slot);
+  if (old != cache.entries.end()) {
+    cache.byUse.erase(old->second.use);
+    cache.entries.erase(old);
+  }
+  cache.byUse.push_front(db.slot);
+  DupeRecordCache::Entry entry{std::move(db.record), db.recordDirty, cache.byUse.begin()};
+  cache.entries.emplace(db.slot, std::move(entry));
+  db.recordDirty = false;
+  return TrimCache(db);
+}
+
 }  // namespace
 
-void SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag) {
-  if (!db.file) return;
+bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag) {
+  if (!db.file) return true;
+  UncountCrcs(db);
+  bool stashed = !db.hasCurrent || StashCurrent(db);
+  db.hasCurrent = true;
 
   db.areaKey = TagCrc16(tag);
   db.selected = true;
   db.storedSinceSelect = false;
+  db.recordDirty = false;
   db.record = DupeRecord{};
-  db.crcCountValid = false;
   std::string_view wanted = StoredTagForm(tag);
 
   for (size_t i = 0; i < db.header.recordCount; ++i) {
     if (db.header.areaKeys[i] != db.areaKey) continue;
-    DupeRecord candidate = ReadRecord(db, i);
-    if (!SameTagIgnoringCase(RecordTag(candidate), wanted)) continue;
-    db.record = std::move(candidate);
+    if (!SlotHasTag(db, i, wanted)) continue;
+    db.record = TakeRecord(db, i, db.recordDirty);
     db.slot = static_cast<uint16_t>(i);
     db.newRecord = false;
     db.overlay = false;
-    return;
+    return stashed;
   }
 
   if (db.header.recordCount < kDupeMaxAreas) {
@@ -97,23 +160,57 @@ void SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_vi
   db.record.capacity = NewRecordCapacity(db.header.recordSize, dupes);
   db.record.nextSlot = 0;
   db.record.slots.assign(db.record.capacity, DupeKey{});
+  return stashed;
 }
 
-bool WriteDupeRecord(DupeDatabase& db) {
+bool KeepDupeRecord(DupeDatabase& db) {
   if (!db.storedSinceSelect) return true;
   db.storedSinceSelect = false;
 
   if (db.newRecord || db.overlay) {
-    // The header names the area only once its record is in the file, so an
-    // area selected without storing a key takes no record from another.
+    // The header names the area only once its record is kept, so an area
+    // selected without storing a key takes no record from another.
     if (db.newRecord) ++db.header.recordCount;
     db.header.areaKeys[db.slot] = db.areaKey;
-    if (!WriteRecord(db, db.slot) || !WriteHeader(db)) return false;
     db.newRecord = false;
-    db.overlay = false;
-    return true;
+    if (db.overlay) {
+      // Record 2047 is this area's now: what memory held for it is gone,
+      // as the file's bytes would be.
+      db.overlay = false;
+      auto old = db.cache.entries.find(db.slot);
+      if (old != db.cache.entries.end()) {
+        db.cache.byUse.erase(old->second.use);
+        db.cache.entries.erase(old);
+      }
+    }
+    db.headerDirty = true;
   }
-  return WriteRecord(db, db.slot);
+  db.recordDirty = true;
+  return db.cache.capacity != 0 || FlushDupeDatabase(db);
+}
+
+bool FlushDupeDatabase(DupeDatabase& db) {
+  if (!db.file) return true;
+  if (db.recordDirty && !db.newRecord && !db.overlay) {
+    if (!WriteRecordAt(db, db.record, db.slot)) return false;
+    db.recordDirty = false;
+  }
+  // Slot order: the file grows from its end as it would record by record.
+  std::vector<uint16_t> dirty;
+  for (const auto& [slot, entry] : db.cache.entries) {
+    if (entry.dirty) dirty.push_back(slot);
+  }
+  std::sort(dirty.begin(), dirty.end());
+  for (uint16_t slot : dirty) {
+    DupeRecordCache::Entry& entry = db.cache.entries.at(slot);
+    if (!WriteRecordAt(db, entry.record, slot)) return false;
+    entry.dirty = false;
+  }
+  if (db.headerDirty) {
+    if (!WriteHeader(db)) return false;
+    db.headerDirty = false;
+  }
+  return true;
 }
 
 }  // namespace ek

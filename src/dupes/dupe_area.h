@@ -12,12 +12,19 @@ namespace ek {
 // Makes the record of the area `tag` current: finds the record by area key
 // and tag (letter case ignored), or starts a new empty record of `dupes`
 // slots, or, with 2048 areas stored, one that will overlay record 2047
-// ("Dupe file capacity exceeded. ..."). Nothing while the database is off.
-void SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag);
+// ("Dupe file capacity exceeded. ..."). The record that was current stays
+// in memory; one that falls out of memory is written when it was changed --
+// false on a short write then. Nothing while the database is off.
+bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag);
 
-// Writes the current record back when a key was stored since it was
-// selected (a new record also grows the record count and rewrites the
-// header). False on a short write.
-bool WriteDupeRecord(DupeDatabase& db);
+// Takes the keys stored since the record was selected into the database:
+// a new record gets its slot (the header's record count grows and names the
+// area), an overlaying one takes record 2047. Nothing is written here unless
+// the cache is off (capacity 0); false on a short write then.
+bool KeepDupeRecord(DupeDatabase& db);
+
+// Writes every record that differs from the file, then the header when it
+// changed. False on a short write.
+bool FlushDupeDatabase(DupeDatabase& db);
 
 }  // namespace ek

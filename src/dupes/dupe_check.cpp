@@ -9,7 +9,9 @@ namespace ek {
 namespace {
 
 void CountCrcs(DupeDatabase& db) {
-  db.crcCount.assign(0x10000, 0);
+  // All zero here: the record that was counted before was uncounted when it
+  // stopped being current.
+  if (db.crcCount.size() != 0x10000) db.crcCount.assign(0x10000, 0);
   for (const DupeKey& slot : db.record.slots) ++db.crcCount[slot.crc];
   db.crcCountValid = true;
 }

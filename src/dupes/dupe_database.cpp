@@ -1,6 +1,7 @@
 #include "base/ascii.h"
 #include "dupes/dupe_database.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/format.h"
@@ -60,6 +61,7 @@ DupeOpenResult OpenDupeDatabase(Host& host, Log& log, const Config& cfg, DupeDat
   db.fileName = name;
   db.header = header;
   db.buffer.assign(header.recordSize, 0);
+  db.cache.capacity = std::max(kMinCachedDupeRecords, kDupeCacheBytes / header.recordSize);
   return DupeOpenResult::kOpened;
 }
 

@@ -1,15 +1,21 @@
 // The duplicate database: per echomail area, a ring of the keys of the most
-// recent messages seen there, kept in one file (dupe_history_file). Only the
-// header and the record of the current area are in memory; the record is
-// written back when the area is saved, not once per message.
+// recent messages seen there, kept in one file (dupe_history_file). The
+// header, the record of the current area and the records of recently active
+// areas are in memory; a changed record reaches the file when the database
+// is flushed (at the end of each packet and folder, of the run, and on the
+// stops) or when it leaves the memory, never once per message or per area
+// switch. The file then holds the bytes that writing each record back at
+// every area switch would have given.
 //
 // Every operation does nothing (and CheckAndAddDupe answers New) while the
 // database is off: dupe_history_file beginning with "NUL", or not opened.
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +27,24 @@
 
 namespace ek {
 
+// The records of areas that are not current, kept in memory by slot, the
+// least recently used first out.
+struct DupeRecordCache {
+  struct Entry {
+    DupeRecord record;
+    bool dirty = false;  // differs from the file
+    std::list<uint16_t>::iterator use;
+  };
+  std::unordered_map<uint16_t, Entry> entries;
+  std::list<uint16_t> byUse;  // slots, most recently used at the front
+  size_t capacity = 0;        // records; 0: every kept change is written at once
+};
+
+// Memory for the records of areas not current: a few hundred areas at the
+// default 2000 keys, fewer with larger records, never below 16.
+constexpr size_t kDupeCacheBytes = 3 * 1024 * 1024;
+constexpr size_t kMinCachedDupeRecords = 16;
+
 struct DupeDatabase {
   std::unique_ptr<File> file;  // none: database off
   std::string fileName;
@@ -31,10 +55,15 @@ struct DupeDatabase {
   uint16_t slot = 0;              // index of the current record in the file
   bool newRecord = false;         // the current record is not yet in the file
   bool overlay = false;           // the current record takes over record 2047
-  bool storedSinceSelect = false; // a key was stored since the last write
+  bool storedSinceSelect = false; // a key was stored since the last keep
   bool selected = false;          // false: saved (the initial state)
+  bool hasCurrent = false;        // a record was selected since opening
+  bool recordDirty = false;       // the current record differs from the file
+  bool headerDirty = false;       // the header differs from the file
+  DupeRecordCache cache;
   // How many slots of the current record hold each message CRC, so that a
-  // new message needs no walk over the ring. Rebuilt after each select.
+  // new message needs no walk over the ring. Counted after each select and
+  // uncounted when the record stops being current (all zero in between).
   std::vector<uint16_t> crcCount;
   bool crcCountValid = false;
 };

@@ -54,6 +54,29 @@ bool ReadFields(RunState& run, int entry, AreaLineFields& fields) {
   return true;
 }
 
+// The entry's line, read and parsed at its first use in the run.
+const AreaLineFields* CachedFields(RunState& run, int entry) {
+  AreaEntry& area = run.areas.table[static_cast<size_t>(entry)];
+  if (area.lineState == AreaEntry::LineState::kUnread) {
+    bool read = ReadFields(run, entry, area.line);
+    area.lineState = read ? AreaEntry::LineState::kRead : AreaEntry::LineState::kUnusable;
+    if (read) {
+      area.links = ParseAddressList(run.cfg, area.line.links);
+      for (NetAddress& link : area.links) link.point = 0;
+    }
+  }
+  return area.lineState == AreaEntry::LineState::kRead ? &area.line : nullptr;
+}
+
+// Whether the directory exists, checked once per run.
+bool DirectoryExists(RunState& run, AreaEntry& area) {
+  if (area.directory == AreaEntry::DirectoryState::kUnchecked) {
+    area.directory = run.host.isDirectory(area.line.directory) ? AreaEntry::DirectoryState::kExists
+                                                              : AreaEntry::DirectoryState::kMissing;
+  }
+  return area.directory == AreaEntry::DirectoryState::kExists;
+}
+
 // In a toss-and-scan run, exports the area's new local messages before
 // anything is tossed into it. The scan reads into a buffer of its own, so
 // the message being tossed stays as it is.
@@ -71,7 +94,7 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
   AreaState& areas = run.areas;
   CurrentArea& current = areas.current;
 
-  SaveDupeArea(run);
+  LeaveDupeArea(run);
   // Before the current directory can change, so that the mark of the area
   // that was current always goes back to that area's directory.
   SaveHighWaterMark(run);
@@ -85,27 +108,29 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
   // Under a checksum shared by several tags the line is checked before
   // anything else, so an earlier area with the same checksum never stands
   // in for the wanted one.
-  AreaLineFields fields;
+  const AreaLineFields* read = nullptr;
   for (;;) {
     if (entry < 0) return NotUsable(run);
-    bool read = ReadFields(run, entry, fields);
+    read = CachedFields(run, entry);
     if (!byTag) {
       if (!read) return NotUsable(run);
       break;
     }
-    if (read && EqualsNoCase(fields.tag, wanted)) break;
+    if (read && EqualsNoCase(read->tag, wanted)) break;
     if (read) {
       LogMessage(run.log, Format("!Warning: Duplicate crc16 detected for areas '%s' and '%s'",
-                             wanted.c_str(), fields.tag.c_str()));
+                             wanted.c_str(), read->tag.c_str()));
     }
     entry = FindTagCrc(areas, crc, static_cast<size_t>(entry) + 1);
   }
+  const AreaLineFields& fields = *read;
+  AreaEntry& area = areas.table[static_cast<size_t>(entry)];
 
   current.tag = fields.tag;
   if (fields.passthrough && run.opt.runMode == kModeScan && run.cfg.scanNonPassthroughOnly) {
     return NotUsable(run);
   }
-  if ((!fields.passthrough && !run.host.isDirectory(fields.directory)) ||
+  if ((!fields.passthrough && !DirectoryExists(run, area)) ||
       (fields.passthrough && run.opt.runMode == kModeToss)) {
     LogMessage(run.log, Format("Warning: Path '%s' does not exist!\n",
                                ShownPath(run.log.pathForm, fields.directory).c_str()));
@@ -115,8 +140,7 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
   current.index = entry;
   current.directory = fields.directory;
   current.passthrough = fields.passthrough;
-  current.links = ParseAddressList(run.cfg, fields.links);
-  for (NetAddress& link : current.links) link.point = 0;
+  current.links = area.links;
   if (run.opt.runMode != kModeToss) {
     current.linkFlags = MakeLinkFlags(run.cfg, current.links);
   } else if (current.linkFlags.size() < current.links.size()) {
@@ -126,7 +150,6 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
   SelectDupeArea(run, current.tag);
   ReadHighWaterMark(run);
 
-  AreaEntry& area = areas.table[static_cast<size_t>(entry)];
   if (area.nextMessage == 0 || run.cfg.conferenceMerge) {
     uint16_t next = NextMessageNumber(run.host, current.directory);
     area.nextMessage = next == 1 ? 2 : next;  // 1.MSG holds the high water mark

@@ -29,15 +29,20 @@ void SaveHighWaterMark(RunState& run) {
 void SelectDupeArea(RunState& run, std::string_view tag) {
   if (!run.dupes.file) return;
   ReadHighWaterMark(run);
-  SelectDupeRecord(run.dupes, run.log, run.cfg.dupes, tag);
+  if (!SelectDupeRecord(run.dupes, run.log, run.cfg.dupes, tag)) DiskFullExit(run);
 }
 
-void SaveDupeArea(RunState& run) {
+void LeaveDupeArea(RunState& run) {
   DupeDatabase& db = run.dupes;
   if (!db.file || !db.selected) return;
   db.selected = false;
   SaveHighWaterMark(run);
-  if (!WriteDupeRecord(db)) DiskFullExit(run);
+  if (!KeepDupeRecord(db)) DiskFullExit(run);
+}
+
+void SaveDupeArea(RunState& run) {
+  LeaveDupeArea(run);
+  if (!FlushDupeDatabase(run.dupes)) DiskFullExit(run);
 }
 
 void CloseDupeDatabase(RunState& run) {

@@ -23,9 +23,14 @@ void SaveHighWaterMark(RunState& run);
 // off.
 void SelectDupeArea(RunState& run, std::string_view tag);
 
-// Saves the high water mark, then writes the current duplicate record back
-// when a key was stored since it was selected. A short write ends the run
-// through DiskFullExit.
+// When the current area leaves (another one becomes current): saves the
+// high water mark and keeps the keys stored since the area was selected.
+// Nothing is written to the duplicate file here.
+void LeaveDupeArea(RunState& run);
+
+// LeaveDupeArea, then writes every changed duplicate record and the header
+// to the file: at the end of each packet and folder, of the run, and on the
+// stops. A short write ends the run through DiskFullExit.
 void SaveDupeArea(RunState& run);
 
 // SaveDupeArea, then closes the duplicate file; the database is off after.
