@@ -63,7 +63,10 @@ class ForwardingHost : public Host {
 
   void setNoticeSink(NoticeSink sink) override { inner_.setNoticeSink(std::move(sink)); }
 
-  [[noreturn]] void exitProcess(int code) override { inner_.exitProcess(code); }
+  [[noreturn]] void exitProcess(int code) override {
+    inner_.exitProcess(code);
+    __builtin_unreachable();
+  }
 
  protected:
   Host& inner() { return inner_; }
