@@ -3,6 +3,7 @@
 // RunState is made by main() and passed by reference to every operation.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct RunState {
   // Host paths of inbound files that could be neither deleted nor moved;
   // they are not taken again in this run.
   std::vector<std::string> stuckFiles;
+  // The path trace file, open from the first message that needs it to the
+  // end of the run.
+  std::unique_ptr<File> pathTrace;
   // Set once the run has begun to end: the closing steps are not started
   // again and a break is no longer taken.
   enum class Closing { kNo, kExitRun, kDiskFull };
