@@ -22,15 +22,15 @@ std::string_view UpToNul(std::string_view text) {
              : text;
 }
 
-// Creates the file of the next free number; the counter moves past every
-// number tried. None when the file cannot be created (the host's error text
-// then tells why).
+}  // namespace
+
 std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_view directory,
-                                            uint16_t& counter, std::string& name) {
+                                            uint16_t& counter, std::string& name,
+                                            bool showNumber) {
   for (int tried = 1;; ++tried) {
     uint16_t number = counter;
     if (number == 0) return nullptr;  // past 65535: the numbers are used up
-    Progress(log, Format("#%04u ", static_cast<unsigned>(number)));
+    if (showNumber) Progress(log, Format("#%04u ", static_cast<unsigned>(number)));
     name = MessageFileName(log.pathForm, directory, number);
     counter = static_cast<uint16_t>(number + 1);
     if (std::unique_ptr<File> file = host.open(name, OpenMode::CreateNew)) return file;
@@ -42,8 +42,6 @@ std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_vi
     if (tried == kMaxTakenNumbers) return nullptr;
   }
 }
-
-}  // namespace
 
 StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
                                std::string_view text, std::string_view extra,
@@ -60,7 +58,7 @@ StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
   }
 
   std::string name;
-  std::unique_ptr<File> file = CreateNextMessageFile(host, log, directory, counter, name);
+  std::unique_ptr<File> file = CreateNextMessageFile(host, log, directory, counter, name, true);
   if (!file) {
     Progress(log, "\n");
     LogMessage(log, "!Error: Can't create message");

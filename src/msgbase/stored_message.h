@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "msgbase/msg_header.h"
@@ -10,6 +12,18 @@ namespace ek {
 
 class Host;
 struct Log;
+
+class File;
+
+// Creates the file of the next free message number of a directory, "<n>.Msg"
+// with the number `counter` holds, never replacing a file that exists: a
+// taken number is stepped over. The counter moves past every number tried;
+// `name` is the last name tried. Prints "#%04u " per number when showNumber
+// and verbose. None when the file cannot be created (the host's error text
+// then tells why).
+std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_view directory,
+                                            uint16_t& counter, std::string& name,
+                                            bool showNumber);
 
 enum class StoreResult {
   kStored,      // the whole message is in its file
