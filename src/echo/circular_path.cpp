@@ -79,7 +79,8 @@ std::string PathText(std::string_view trailer) {
 void WriteCpdLogEntry(RunState& run, std::string_view tag, std::string_view trailer) {
   if (!run.cfg.cpdLog) return;
   const std::string& name = *run.cfg.cpdLog;
-  std::unique_ptr<File> file = run.host.open(name, OpenMode::Append);
+  std::unique_ptr<File> file =
+      run.host.open(run.cfg.spelling.cpdLog.value_or(name), OpenMode::Append);
   if (!file) {
     run.host.print(Format("Can't open CPD log file '%s'\n", name.c_str()));
     return;
@@ -92,7 +93,7 @@ bool PathTraceWanted(RunState& run, size_t pathEntries) {
   if (run.cfg.logPaths == 0 || !run.cfg.pathTraceFile) return false;
   if (!run.pathTrace) {
     const std::string& name = *run.cfg.pathTraceFile;
-    run.pathTrace = run.host.open(name, OpenMode::Append);
+    run.pathTrace = run.host.open(run.cfg.spelling.pathTraceFile.value_or(name), OpenMode::Append);
     if (!run.pathTrace) {
       run.host.print(Format("Can't open path trace file '%s'\n", name.c_str()));
       return false;

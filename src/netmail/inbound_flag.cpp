@@ -3,13 +3,14 @@
 #include <memory>
 
 #include "base/format.h"
+#include "base/path_text.h"
 #include "run/run_state.h"
 
 namespace ek {
 
 std::string InboundFlagPath(const RunState& run) {
   if (run.cfg.flagsDir.empty()) return {};
-  return run.cfg.flagsDir + "\\INMAIL.$$$";
+  return JoinPath(run.log.pathForm, run.cfg.flagsDir, "INMAIL.$$$");
 }
 
 void RaiseInboundFlag(RunState& run) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/format.h"
+#include "base/path_text.h"
 #include "base/text_edit.h"
 #include "msgbase/msg_header.h"
 #include "run/run_state.h"
@@ -85,7 +86,7 @@ struct CleanPass {
   }
 
   void judge(const std::string& directory, const DirEntry& entry) {
-    const std::string path = directory + "\\" + entry.name;
+    const std::string path = JoinPath(run.log.pathForm, directory, entry.name);
     const std::string_view ext = std::string_view(entry.name).substr(9);
     const char* kind = EqualsNoCase(ext.substr(0, 3), "PKT") ? "Packet" : "ARCmail bundle";
     const bool todays = EqualsNoCase(ext.substr(0, 2), today.substr(0, 2));
@@ -109,7 +110,8 @@ struct CleanPass {
 
   void cleanDirectory(const std::string& directory) {
     for (const char* pattern : kPatterns) {
-      for (const DirEntry& entry : run.host.list(directory + "\\*." + pattern, 0)) {
+      const std::string wildcard = JoinPath(run.log.pathForm, directory, std::string("*.") + pattern);
+      for (const DirEntry& entry : run.host.list(wildcard, 0)) {
         if (entry.name.size() == kJudgedNameLength && entry.name[8] == '.') judge(directory, entry);
       }
     }
@@ -121,9 +123,10 @@ struct CleanPass {
 std::vector<std::string> ReadAttachList(RunState& run) {
   std::vector<std::string> attached;
   const std::string& netmail = run.cfg.netmailDir;
-  for (const DirEntry& entry : run.host.list(netmail + "\\*.Msg", 0)) {
+  const PathForm form = run.log.pathForm;
+  for (const DirEntry& entry : run.host.list(JoinPath(form, netmail, "*.Msg"), 0)) {
     if (attached.size() >= kMaxAttachNames) break;
-    const std::string path = netmail + "\\" + entry.name;
+    const std::string path = JoinPath(form, netmail, entry.name);
     MsgHeader header;
     if (!ReadHeader(run.host, path, header) || !IsArcmailAttach(header)) continue;
     const std::string subject(FieldText(header.subject));

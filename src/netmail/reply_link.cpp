@@ -5,6 +5,7 @@
 
 #include "base/format.h"
 #include "base/little_endian.h"
+#include "base/path_text.h"
 #include "base/tag_crc.h"
 #include "base/text_edit.h"
 #include "config/areas_line.h"
@@ -214,8 +215,7 @@ void LinkAllAreas(RunState& run) {
     if (onlyTossed && !run.areas.table[i].listedInTossLog) continue;
     if (!ReadLinkAreaLine(run, i, path, tag)) continue;
     TrimPath(path);
-    CapitalisePath(path);
-    RelinkDirectory(run, path, tag, records);
+    RelinkDirectory(run, ShownPath(run.log.pathForm, path), tag, records);
   }
 }
 

@@ -107,7 +107,8 @@ TEST(PathText, OnlyThePathLines) {
 }
 
 TEST_F(CircularPathTest, CpdLogEntriesAppendUnderTheSysopsName) {
-  run.cfg.cpdLog = "Logs/Cpd.LOG";
+  run.cfg.cpdLog = "Logs\\Cpd.Log";          // as texts show it
+  run.cfg.spelling.cpdLog = "logs/Cpd.LOG";  // as the sysop wrote it
   dir.makeDir("Logs");
   const char* trailer = "\r\nSEEN-BY: 1/1\r\n\x01PATH: 1/1 200/5 2/3\r\n\r\n";
   WriteCpdLogEntry(run, "FIDO.TEST", trailer);
@@ -128,12 +129,14 @@ TEST_F(CircularPathTest, CpdLogThatCannotBeOpened) {
 
 TEST_F(CircularPathTest, PathTraceFromTheCountOn) {
   run.cfg.pathTraceFile = "C:\\Trace.Log";
+  run.cfg.spelling.pathTraceFile = "C:\\TRACE.log";
   run.cfg.logPaths = 3;
   EXPECT_FALSE(PathTraceWanted(run, 2));
-  EXPECT_TRUE(dir.exists("Trace.Log"));  // opened at the first message
+  // Opened at the first message, under the sysop's spelling.
+  EXPECT_EQ(dir.listNames(), (std::vector<std::string>{"Ek.Log", "TRACE.log"}));
   EXPECT_TRUE(PathTraceWanted(run, 3));
   WritePathTraceEntry(run, "FIDO.TEST", "\r\nSEEN-BY: 1/1\r\n\x01PATH: 1/1 2/3 200/5\r\n\r\n");
-  EXPECT_EQ(dir.readFile("Trace.Log"), "\nAREA:FIDO.TEST\n@PATH: 1/1 2/3 200/5\n");
+  EXPECT_EQ(dir.readFile("TRACE.log"), "\nAREA:FIDO.TEST\n@PATH: 1/1 2/3 200/5\n");
 }
 
 TEST_F(CircularPathTest, PathTraceRetriedAfterAFailedOpen) {
