@@ -57,12 +57,7 @@ std::string JoinPath(PathForm node, std::string_view directory, std::string_view
 }
 
 std::string WrittenPath(std::string_view text) {
-  size_t start = 0;
-  while (start < text.size() && IsWhite(text[start])) ++start;
-  size_t end = start;
-  while (end < text.size() && !IsWhite(text[end])) ++end;
-  std::string word(text.substr(start, end - start));
-  TrimPath(word);
+  std::string word = FirstPathWord(text);
   if (word.size() > 1 && word.back() == '/' && FormOfPath(word) == WrittenForm::kPosix) word.pop_back();
   return word;
 }

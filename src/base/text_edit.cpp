@@ -58,13 +58,15 @@ std::string& ReplaceChar(std::string& text, char from, char to) {
   return text;
 }
 
-std::string ReadPathArgument(std::string_view text) {
-  size_t start = 0;
-  while (start < text.size() && IsWhite(text[start])) ++start;
-  size_t end = start;
-  while (end < text.size() && !IsWhite(text[end])) ++end;
-  std::string word(text.substr(start, end - start));
+std::string FirstPathWord(std::string_view text) {
+  size_t start = SkipWhite(text);
+  std::string word(text.substr(start, WordEnd(text, start) - start));
   TrimPath(word);
+  return word;
+}
+
+std::string ReadPathArgument(std::string_view text) {
+  std::string word = FirstPathWord(text);
   CapitalisePath(word);
   return word;
 }

@@ -27,7 +27,9 @@ std::string& TrimPath(std::string& text);
 // C:\FIDO\netmail -> C:\Fido\Netmail; areas.bbs -> Areas.Bbs.
 std::string& CapitalisePath(std::string& text);
 std::string& ReplaceChar(std::string& text, char from, char to);
-// First white-space-delimited word, TrimPath'ed and capitalised.
+// The first word of the text with TrimPath applied, letter case as written.
+std::string FirstPathWord(std::string_view text);
+// FirstPathWord, capitalised (CapitalisePath).
 std::string ReadPathArgument(std::string_view text);
 
 // Upper and lower case of ASCII letters only.
