@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-jobs=$(nproc)
+jobs=${EK_JOBS:-$(nproc)}
 failed=0
 
 # The archivers the bundle tests run, before any build: a missing one is
