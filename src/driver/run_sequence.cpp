@@ -61,7 +61,7 @@ bool Scans(const RunState& run) { return (run.opt.runMode & kModeScan) != 0; }
     ExitRun(run, 2);
   }
   run.opt.netmailScanGuard = false;
-  RunPackCommands(run);
+  RunPackCommands(run, ProcessMessageFolder);
   ExitRun(run, 0);
 }
 
@@ -167,7 +167,7 @@ void PackJob(RunState& run) {
   }
   ReleaseExportBuffers(run);
   opt.netmailScanGuard = false;
-  RunPackCommands(run);
+  RunPackCommands(run, ProcessMessageFolder);
   CheckBreak(run);
   if (run.cfg.cleanOutbound) {
     CleanOutbound(run);

@@ -45,4 +45,26 @@ void FindInterpreter(Host& host, CommandRunnerState& runner) {
   Accept(host, runner, std::string(kHostInterpreter), std::string());
 }
 
+std::vector<std::string> InterpreterArguments(const CommandRunnerState& runner, std::string command) {
+  std::vector<std::string> argv{runner.interpreterPath};
+  std::string_view options = runner.interpreterOptions;
+  for (;;) {
+    size_t start = options.find_first_not_of(" \t");
+    if (start == std::string_view::npos) break;
+    options.remove_prefix(start);
+    size_t end = options.find_first_of(" \t");
+    argv.emplace_back(options.substr(0, end));
+    options = end == std::string_view::npos ? std::string_view() : options.substr(end);
+  }
+  argv.emplace_back("-c");
+  argv.push_back(std::move(command));
+  return argv;
+}
+
+int RunThroughInterpreter(Host& host, CommandRunnerState& runner, std::string_view command) {
+  FindInterpreter(host, runner);
+  if (runner.interpreterPath.empty()) return -1;
+  return host.spawn(InterpreterArguments(runner, std::string(command))).code;
+}
+
 }  // namespace ek

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ek {
 
@@ -15,5 +18,13 @@ constexpr size_t kMaxInterpreterOptions = 79;
 // COMSPEC when it names a program (the text after its path becomes the
 // options), otherwise /bin/sh. The path stays empty when neither is found.
 void FindInterpreter(Host& host, CommandRunnerState& runner);
+
+// The argument vector that has the located interpreter run one command
+// text: its path, its option words, "-c" and the text as one argument.
+std::vector<std::string> InterpreterArguments(const CommandRunnerState& runner, std::string command);
+
+// Runs a command text through the interpreter (found first when needed) and
+// waits for it: the exit code, or -1 when no interpreter could be started.
+int RunThroughInterpreter(Host& host, CommandRunnerState& runner, std::string_view command);
 
 }  // namespace ek
