@@ -25,7 +25,9 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 std::string Masked(const std::string& text) {
   std::string out = std::regex_replace(text, std::regex("BEGIN [^\r\n]*"), "BEGIN *");
   out = std::regex_replace(out, std::regex("END [^\r\n]*"), "END *");
-  return std::regex_replace(out, std::regex("Run time: [0-9]+ second"), "Run time: * second");
+  out = std::regex_replace(out, std::regex("Run time: [0-9]+ second"), "Run time: * second");
+  // Outbound packets are named after the clock.
+  return std::regex_replace(out, std::regex("[0-9a-f]{8}\\.PKT \\("), "*.PKT (");
 }
 
 std::string ReadSource(const std::string& rel) {
@@ -59,6 +61,12 @@ TEST(SampleNode, TossScanPackTossesItsPacketsAndBundle) {
   EXPECT_TRUE(Contains(local, "\r\n--- EK v1.31 \r\n * Origin: EK Sample Node, Somewhere in Zone 2 (2:250/10.0)\r\n"
                               "SEEN-BY: 250/10 20\r\n\x01PATH: 250/10\r\n\r\n"))
       << local;
+  // PACK bundled each link's packet and listed the bundle in its flow file
+  // under the host path, for the mailer; no loose packet is left behind.
+  EXPECT_EQ(dir.listNames("Outbound"),
+            (std::vector<std::string>{".keep", "0000ffec.SU0", "0000fff6.SU0", "00fa0014.FLO", "00fa001e.FLO"}));
+  EXPECT_EQ(dir.readFile("Outbound/00fa0014.FLO"), "#" + dir.path() + "/Outbound/0000fff6.SU0\r\n");
+  EXPECT_EQ(dir.readFile("Outbound/00fa001e.FLO"), "#" + dir.path() + "/Outbound/0000ffec.SU0\r\n");
 }
 
 // A node written in DOS form keeps its console and log texts byte for byte
