@@ -31,6 +31,7 @@ struct RunOptions {
 
   int64_t startSeconds = 0;
   LocalTime startTime;   // local time at start-up
+  std::string startDirectory;  // host path of the directory the run started in
   LocalTime reportTime;  // read at start-up and again by each report record
   char savedDrive = 'C';
   bool savedBreakChecking = true;

@@ -16,6 +16,7 @@ void StartUp(RunState& run) {
 
   run.opt.startSeconds = host.secondsSince1970();
   run.opt.startTime = host.now();
+  run.opt.startDirectory = host.hostPath(".");
   // A fresh record holds the zeros and the defaults that are not zero.
   run.cfg = Config{};
   run.opt.configFileName = ConfigFileFromEnvironment(host);

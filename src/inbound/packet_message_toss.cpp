@@ -44,10 +44,9 @@ bool HaveBadMsgs(const RunState& run) {
   return run.cfg.messageDirs.size() > 1 && !run.cfg.messageDirs[1].empty();
 }
 
-// Console progress, formatted only when it is shown.
 template <typename... Args>
 void Console(RunState& run, const char* format, Args... args) {
-  if (run.log.verbose) run.host.print(Format(format, args...));
+  ProgressFormat(run.log, format, args...);
 }
 
 void ConsoleCount(PacketToss& toss) {

@@ -43,4 +43,10 @@ void LogSystemError(Log& log, std::string_view text);
 // Progress output on the console, shown only when verbose.
 void Progress(Log& log, std::string_view text);
 
+// Progress output from a printf-style format, formatted only when shown.
+template <typename... Args>
+void ProgressFormat(Log& log, const char* format, Args... args) {
+  if (log.verbose) log.host.print(Format(format, args...));
+}
+
 }  // namespace ek

@@ -21,4 +21,17 @@ bool IsAreaLink(const NodeList& links, int16_t zone, int16_t net, int16_t node);
 // address.
 NetAddress OurAddressForZone(const Config& cfg, int16_t zone);
 
+// check_zones in force while the object lives; the setting is restored after.
+class ZonesCompared {
+ public:
+  explicit ZonesCompared(Config& cfg) : cfg_(cfg), saved_(cfg.checkZones) { cfg.checkZones = true; }
+  ~ZonesCompared() { cfg_.checkZones = saved_; }
+  ZonesCompared(const ZonesCompared&) = delete;
+  ZonesCompared& operator=(const ZonesCompared&) = delete;
+
+ private:
+  Config& cfg_;
+  bool saved_;
+};
+
 }  // namespace ek

@@ -14,19 +14,6 @@ constexpr std::string_view kTopt = "\x01TOPT";
 constexpr std::string_view kFmpt = "\x01" "FMPT";
 constexpr size_t kNone = std::string::npos;
 
-// check_zones in force while the object lives.
-class ZonesCompared {
- public:
-  explicit ZonesCompared(Config& cfg) : cfg_(cfg), saved_(cfg.checkZones) { cfg.checkZones = true; }
-  ~ZonesCompared() { cfg_.checkZones = saved_; }
-  ZonesCompared(const ZonesCompared&) = delete;
-  ZonesCompared& operator=(const ZonesCompared&) = delete;
-
- private:
-  Config& cfg_;
-  bool saved_;
-};
-
 bool IsOurs(const RunState& run, const NetAddress& a) { return IsOurAddress(run.cfg, a.zone, a.net, a.node); }
 
 // Removes a line and moves a position that stood after it.

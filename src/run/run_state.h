@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct RunState {
   // The path trace file, open from the first message that needs it to the
   // end of the run.
   std::unique_ptr<File> pathTrace;
+  // The automatic-reply text of do_not_disturb, once it has been read.
+  std::optional<std::string> autoReplyText;
   // Set once the run has begun to end: the closing steps are not started
   // again and a break is no longer taken.
   enum class Closing { kNo, kExitRun, kDiskFull };

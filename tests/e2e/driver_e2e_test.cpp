@@ -66,6 +66,14 @@ void ExpectEndRecord(const std::string& record, int code) {
       << record;
 }
 
+// The log without the header lines of the message folder passes, which
+// every toss and pack writes.
+std::string WithoutFolderLines(const std::string& log) {
+  return std::regex_replace(log, std::regex("  @ (Tossing|Packing|Tossing and packing) from '[^']*'; "
+                                            "msgs=\\d{4}\r\n"),
+                            "");
+}
+
 void ExpectRunTime(const std::string& out, int code) {
   EXPECT_TRUE(std::regex_search(out, std::regex("\nRun time: \\d+ second \\(s\\), exit \\(" + std::to_string(code) +
                                                 "\\)\n$")))
@@ -152,7 +160,7 @@ TEST_F(Node, EveryJobRunsBetweenTheBeginAndEndRecords) {
     EkResult r = Run(args);
     EXPECT_EQ(r.exitCode, 0) << Describe(args) << r.out;
     ExpectRunTime(r.out, 0);
-    std::string log = Log();
+    std::string log = WithoutFolderLines(Log());
     ASSERT_EQ(log.size(), kBeginSize + kEndSize) << Describe(args) << log;
     EXPECT_TRUE(std::regex_match(log.substr(0, kBeginSize),
                                  std::regex("BEGIN \\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d  Disk=\\d+b  "
@@ -165,7 +173,7 @@ TEST_F(Node, EveryJobRunsBetweenTheBeginAndEndRecords) {
 TEST_F(Node, LogRecordsAreAppendedRunAfterRun) {
   ASSERT_EQ(Run({"TOSS"}).exitCode, 0);
   ASSERT_EQ(Run({"SCAN"}).exitCode, 0);
-  std::string log = Log();
+  std::string log = WithoutFolderLines(Log());
   ASSERT_EQ(log.size(), 2 * (kBeginSize + kEndSize));
   EXPECT_EQ(log.substr(kBeginSize + kEndSize, 6), "BEGIN ");
 }
@@ -247,7 +255,7 @@ TEST_F(Node, ConfigurationFileFromBbsConfigUnlessDashC) {
   EXPECT_EQ(Run({"-cfirst.cfg", "TOSS", "-cSecond.Cfg"}, bbsConfig).exitCode, 0);
   EXPECT_TRUE(dir.exists("First.Log"));
   EXPECT_FALSE(dir.exists("Second.Log"));
-  EXPECT_EQ(dir.readFile("Bbs.Log").size(), kBeginSize + kEndSize);
+  EXPECT_EQ(WithoutFolderLines(dir.readFile("Bbs.Log")).size(), kBeginSize + kEndSize);
 
   EXPECT_EQ(Run({"TOSS"}, {{"EKCFG", "Second.Cfg"}, {"EK", "First.Cfg"}}).exitCode, 0);
   EXPECT_TRUE(dir.exists("Second.Log"));

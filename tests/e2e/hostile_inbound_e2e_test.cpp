@@ -70,7 +70,7 @@ TEST_F(TossNode, UnfitInboundEntriesArePassedOverOnceEach) {
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_EQ(subjects("Echo/Net_Dev"), std::vector<std::string>{"good"});
   const std::string logText = log();
-  for (const std::string& line : {"'Inbound\\00000001.PKT': not an ordinary file", "'Inbound\\0000000a.mo0': not an ordinary file",
+  for (const std::string line : {"'Inbound\\00000001.PKT': not an ordinary file", "'Inbound\\0000000a.mo0': not an ordinary file",
                                   "'Inbound\\00000002.PKT': a directory", "'Inbound\\0000000b.tu0': a directory",
                                   "'Inbound\\a\\b.PKT': a name without a DOS form",
                                   "'Inbound\\\\tmp\\x.SU0': a name without a DOS form",

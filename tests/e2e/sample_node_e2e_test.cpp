@@ -56,7 +56,9 @@ TEST(SampleNode, TossScanPackTossesItsPacketsAndBundle) {
   EXPECT_TRUE(Contains(log, "& Unpacking 'C:\\Inbound\\0000000A.SU0' from 250/20; "));
   EXPECT_FALSE(dir.exists("Echo/Pass_Thru"));
   EXPECT_TRUE(dir.exists("Echo/Sysops/4.Msg"));
-  EXPECT_TRUE(dir.exists("Mail/Netmail/2.Msg"));
+  // The netmail for the sysop stays; the one in transit is packed for
+  // 2:250/99 and, KillSent, deleted.
+  EXPECT_EQ(dir.listNames("Mail/Netmail"), (std::vector<std::string>{".keep", "1.Msg"}));
   const std::string local = dir.readFile("Echo/Sysops/2.Msg");
   EXPECT_TRUE(Contains(local, "\r\n--- EK v1.31 \r\n * Origin: EK Sample Node, Somewhere in Zone 2 (2:250/10.0)\r\n"
                               "SEEN-BY: 250/10 20\r\n\x01PATH: 250/10\r\n\r\n"))
@@ -64,7 +66,7 @@ TEST(SampleNode, TossScanPackTossesItsPacketsAndBundle) {
   // PACK bundled each link's packet and listed the bundle in its flow file
   // under the host path, for the mailer; no loose packet is left behind.
   EXPECT_EQ(dir.listNames("Outbound"),
-            (std::vector<std::string>{".keep", "0000ffec.SU0", "0000fff6.SU0", "00fa0014.FLO", "00fa001e.FLO"}));
+            (std::vector<std::string>{".keep", "0000ffec.SU0", "0000fff6.SU0", "00fa0014.FLO", "00fa001e.FLO", "00fa0063.OUT"}));
   EXPECT_EQ(dir.readFile("Outbound/00fa0014.FLO"), "#" + dir.path() + "/Outbound/0000fff6.SU0\r\n");
   EXPECT_EQ(dir.readFile("Outbound/00fa001e.FLO"), "#" + dir.path() + "/Outbound/0000ffec.SU0\r\n");
 }
@@ -97,7 +99,8 @@ TEST(SampleNode, PosixFormNodeShowsPathsAsWrittenAndMakesFilesUnderThem) {
   EXPECT_EQ(dir.listNames("log"), (std::vector<std::string>{".keep", "echotoss.log", "ek.log"}));
   EXPECT_TRUE(dir.exists("rivazid.dat"));
   EXPECT_TRUE(dir.exists("echo/sysops/4.Msg"));
-  EXPECT_TRUE(dir.exists("mail/netmail/2.Msg"));
+  EXPECT_EQ(dir.listNames("mail/netmail"), (std::vector<std::string>{".keep", "1.Msg"}));
+  EXPECT_TRUE(dir.exists("outbound/00fa0063.OUT"));
   for (const char* text : {"Parsing EchoMail control file './areas.bbs'...\n",
                            "Tossing mail bundle './inbound/00000014.PKT' from 2:250/20...\n",
                            "Toss of bundle ./inbound/0000001E.PKT successful, deleting.\n",

@@ -30,7 +30,8 @@ TEST_F(TossNode, InboundPacketsOfEveryKind) {
 
   EkResult r = run({"TOSS"});
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  EXPECT_EQ(subjects("Echo/Net_Dev"), (std::vector<std::string>{"first", "before"}));
+  // The echomail routed here in transit is tossed by the netmail folder pass.
+  EXPECT_EQ(subjects("Echo/Net_Dev"), (std::vector<std::string>{"first", "before", "routed"}));
   EXPECT_EQ(messages("Echo/Net_Dev").front(), "1.MSG");  // never touched by TOSS alone
   EXPECT_EQ(dir.readFile("Echo/Net_Dev/1.MSG"), highWaterMark);
   EXPECT_EQ(messages("Echo/Sysops").size(), 31u);
@@ -39,8 +40,8 @@ TEST_F(TossNode, InboundPacketsOfEveryKind) {
               ek_test::EchomailText("SYSOPS", std::string(1400, 'b'), kLink).substr(12));
 
   std::vector<std::string> netmail = subjects("Netmail");
-  EXPECT_EQ(netmail, (std::vector<std::string>{"for the sysop", "routed", "routed netmail"}));
-  EXPECT_EQ(header("Netmail/2.Msg").attribute & 0x00A0, 0x00A0);
+  EXPECT_EQ(netmail, (std::vector<std::string>{"for the sysop", "routed netmail"}));
+  EXPECT_EQ(header("Netmail/3.Msg").attribute & 0x00A0, 0x00A0);
   EXPECT_EQ(header("Netmail/1.Msg").attribute & 0x00A0, 0);
 
   EXPECT_EQ(dir.listNames("Inbound"), (std::vector<std::string>{"BAD_BNDL.000", "BAD_BNDL.001"}));
@@ -58,7 +59,7 @@ TEST_F(TossNode, InboundPacketsOfEveryKind) {
   packet("00000005.PKT", big.bytes(), 56);
   r = run({"TOSS", "-q"});
   EXPECT_EQ(r.exitCode, 6) << r.out;  // only the netmail was new
-  EXPECT_EQ(messages("Echo/Net_Dev").size(), 3u);
+  EXPECT_EQ(messages("Echo/Net_Dev").size(), 4u);
   EXPECT_EQ(messages("Echo/Sysops").size(), 31u);
   EXPECT_EQ(messages("Dupes").size(), 31u);
   EXPECT_EQ(text("Dupes/1.Msg").rfind("AREA:NET_DEV\r", 0), 0u);

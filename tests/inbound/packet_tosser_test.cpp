@@ -1,5 +1,6 @@
 #include "run/area_records.h"
 #include "inbound/packet_tosser.h"
+#include "outbound/open_packets.h"
 
 #include <gtest/gtest.h>
 
@@ -387,12 +388,16 @@ TEST(RouteThruTest, MatchesZoneNetAndNode) {
   EXPECT_FALSE(IsRouteThruNode(run, 2, 250, 21));
 }
 
-TEST_F(PacketTossTest, RouteThruSenderFallsBackToNetmailWhenThePackerDoesNotTakeIt) {
+TEST_F(PacketTossTest, RouteThruSenderIsPackedForItsDestination) {
   run.cfg.routeThru = {kLink};
+  run.cfg.outbound = {OutboundArea{"C:\\OUT", 2, {}}};
   EXPECT_EQ(tossBytes(fromLink().message(Netmail(kLink, kStranger, "routed")).bytes()), kTossOk);
-  EXPECT_EQ(run.totals.routeThru, 0);
-  EXPECT_EQ(run.totals.notAddressedToUs, 1);
-  EXPECT_EQ(onlyText("NETMAIL"), "routed");
+  EXPECT_EQ(run.totals.routeThru, 1);
+  EXPECT_EQ(run.totals.notAddressedToUs, 0);
+  EXPECT_TRUE(messages("NETMAIL").empty());
+  CloseOpenPackets(run);
+  const std::string packet = dir.readFile("OUT/00fa0063.OUT");
+  EXPECT_NE(packet.find(std::string("routed\0", 7)), std::string::npos);
 }
 
 // --- Echomail ---------------------------------------------------------------------------

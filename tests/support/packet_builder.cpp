@@ -132,6 +132,35 @@ std::string PackedMessageBytes(const PacketMessage& m) {
   return out;
 }
 
+std::vector<PacketMessage> ReadPacketMessages(std::string_view bytes, bool* endMarkAtEnd) {
+  std::vector<PacketMessage> out;
+  if (endMarkAtEnd) *endMarkAtEnd = false;
+  if (bytes.size() < kPacketHeaderSize) return out;
+  const char* end = bytes.data() + bytes.size();
+  const char* at = bytes.data() + kPacketHeaderSize;
+  ek::PackedMessageView view;
+  while (end - at >= 2 && (at[0] != 0 || at[1] != 0) && ReadPackedMessage(at, end, view) &&
+         view.complete()) {
+    PacketMessage m;
+    m.type = view.fixed.messageType;
+    m.origNode = view.fixed.origNode;
+    m.destNode = view.fixed.destNode;
+    m.origNet = view.fixed.origNet;
+    m.destNet = view.fixed.destNet;
+    m.attribute = view.fixed.attribute;
+    m.cost = view.fixed.cost;
+    m.date = view.date;
+    m.to = view.to;
+    m.from = view.from;
+    m.subject = view.subject;
+    m.text = view.text;
+    out.push_back(m);
+    at = view.end;
+  }
+  if (endMarkAtEnd) *endMarkAtEnd = end - at == 2 && at[0] == 0 && at[1] == 0;
+  return out;
+}
+
 bool WritePacketFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

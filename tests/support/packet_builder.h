@@ -71,6 +71,12 @@ class PacketBuilder {
 // The packed form of one message (fixed part and five strings).
 std::string PackedMessageBytes(const PacketMessage& message);
 
+// The messages of a packet's bytes, read back into the builder's form; the
+// reading stops at the end mark or at the first incomplete message.
+// `endMarkAtEnd` tells whether the two zero bytes after the last message end
+// the bytes.
+std::vector<PacketMessage> ReadPacketMessages(std::string_view bytes, bool* endMarkAtEnd = nullptr);
+
 // Writes bytes to a file (tests and tools only); false on failure.
 bool WritePacketFile(const std::string& path, std::string_view bytes);
 
