@@ -49,6 +49,17 @@ if [[ -f "$node/$statuslog" ]]; then
   echo "--- $node/$statuslog"
   tr -d '\r' < "$node/$statuslog"
 fi
+outbound=$node/Outbound
+[[ $sample == node ]] || outbound=$node/outbound
+if [[ -d $outbound ]]; then
+  echo "--- $outbound"
+  find "$outbound" -maxdepth 1 -type f ! -name .keep -printf '%f  %s bytes\n' | sort
+  for flow in "$outbound"/*.[FfCcHhDd][Ll][Oo]; do
+    [[ -f $flow ]] || continue
+    echo "--- $flow"
+    tr -d '\r' < "$flow"
+  done
+fi
 # 0 nothing happened, 1 tossed, 4 sent, 6 netmail, 7 unpacked: all are runs
 # that worked; 2 (error) and 3 (disk full) are failures.
 [[ $code -ne 2 && $code -ne 3 ]]
