@@ -119,7 +119,6 @@ std::vector<std::pair<std::string, Links>> ReadLinks(const fs::path& area) {
   std::sort(names.begin(), names.end());
   std::vector<std::pair<std::string, Links>> out;
   for (const std::string& name : names) {
-    if (out.size() >= ek::kMaxThreadRecords) break;
     if (std::atoi(name.c_str()) < 2) continue;
     Links l{};
     int fd = open((area / name).c_str(), O_RDONLY);
@@ -163,7 +162,6 @@ double RunFloor(const fs::path& area, const std::vector<std::string>& changed) {
   uint8_t header[ek::kMsgHeaderSize];
   size_t taken = 0;
   for (const std::string& name : names) {
-    if (taken >= ek::kMaxThreadRecords) break;
     if (std::atoi(name.c_str()) < 2) continue;
     int fd = open((area / name).c_str(), O_RDONLY);
     if (fd < 0 || read(fd, header, sizeof header) != static_cast<ssize_t>(sizeof header)) std::exit(2);
@@ -253,9 +251,7 @@ int main(int argc, char** argv) {
     std::printf("%9d %9zu %10.4f %10.4f %7.2f %12.3f\n", messages, f.changed, f.ek, f.floor, f.ratio,
                 1000.0 * f.ek / messages * 1000.0);
   }
-  std::printf("(medians over %d runs; LINK takes at most %zu messages of a directory, the first the "
-              "directory search returns)\n",
-              opt.runs, ek::kMaxThreadRecords);
+  std::printf("(medians over %d runs)\n", opt.runs);
   if (!opt.keep) fs::remove_all(node);
   return 0;
 }

@@ -118,10 +118,12 @@ uint16_t SubjectHash(std::string_view subject) {
   return TagCrc16(subject.substr(pos));
 }
 
+// Every message of the directory is taken (message numbers are 16 bits, so
+// the list stays bounded): a chain cut at an arbitrary count would leave
+// replies unlinked in the order the directory happens to list them.
 void CollectThreadRecords(Host& host, ThreadRecordList& records) {
   records.clear();
   for (const DirEntry& entry : host.list("*.MSG")) {
-    if (records.size() >= kMaxThreadRecords) break;
     uint16_t number = MessageNumberOf(entry.name);
     if (number < 2) continue;  // 1.MSG holds the high water mark
     ThreadRecord record;

@@ -15,10 +15,6 @@ namespace ek {
 class Host;
 struct RunState;
 
-// At most this many messages of one directory are linked: the first ones
-// the directory search returns.
-constexpr size_t kMaxThreadRecords = 1024;
-
 enum : uint8_t { kThreadRead = 1, kThreadChanged = 4 };
 
 struct ThreadRecord {

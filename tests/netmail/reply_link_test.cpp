@@ -177,13 +177,17 @@ TEST_F(ReplyLinkTest, DamagedAndForeignFilesAreLeftOut) {
   EXPECT_EQ(dir.readFile("AREA/12.MSG").size(), kMsgHeaderSize + 40001);
 }
 
-TEST_F(ReplyLinkTest, AtMostTheFirstRecordsOfTheListing) {
+// Far more messages than an old fixed table held: the one chain runs
+// through all of them in number order, whatever order the listing gives.
+TEST_F(ReplyLinkTest, EveryMessageOfALargeDirectoryIsLinked) {
   dir.makeDir("AREA");
-  for (int n = 2; n < 2 + static_cast<int>(kMaxThreadRecords) + 10; ++n) {
-    dir.writeFile("AREA/" + std::to_string(n) + ".MSG", Message("Same"));
-  }
+  const int last = 2 + 1500;
+  for (int n = 2; n <= last; ++n) dir.writeFile("AREA/" + std::to_string(n) + ".MSG", Message("Same"));
   ASSERT_EQ(RelinkDirectory(run, "C:\\AREA", "FIDO.TEST", records), 1);
-  EXPECT_EQ(records.size(), kMaxThreadRecords);
+  EXPECT_EQ(records.size(), static_cast<size_t>(last - 1));
+  EXPECT_EQ(linksOf("AREA/2.MSG"), (Links{0, 0x0100, 3}));
+  EXPECT_EQ(linksOf("AREA/1200.MSG"), (Links{1199, 0x0100, 1201}));
+  EXPECT_EQ(linksOf("AREA/" + std::to_string(last) + ".MSG"), (Links{static_cast<uint16_t>(last - 1), 0x0100, 0}));
 }
 
 TEST_F(ReplyLinkTest, DirectoryThatCannotBeEntered) {
