@@ -42,10 +42,12 @@ char TakeFlavour(std::string_view text, size_t& pos, bool expressIsOwn) {
 }
 
 // A written number that a 16-bit address field cannot hold would wrap to
-// another node.
+// another node, and a written minus sign would make a number the pattern
+// reader takes for "all" (-99) or for no address at all.
 bool NumbersFit(std::string_view text) {
   long value = 0;
   for (char c : text) {
+    if (c == '-') return false;
     if (IsDigit(c)) {
       value = value * 10 + (c - '0');
       if (value > 32767) return false;
@@ -93,8 +95,10 @@ void ReadHostRouteLimit(std::string_view text, RoutingTables& tables) {
 std::vector<NodePattern> ParseRoutingPatterns(Host& host, const Config& cfg, std::string_view text,
                                               bool noAll, int lineNumber) {
   std::string rest(text);
+  // Checked before "all" becomes -99.
+  const bool fits = NumbersFit(rest);
   if (CheckAllWords(host, rest, lineNumber, noAll) != 0) return {};
-  if (!NumbersFit(rest)) {
+  if (!fits) {
     host.print(Format("Address out of range in line #%d of routing file.\n", lineNumber));
     return {};
   }

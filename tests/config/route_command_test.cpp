@@ -101,6 +101,9 @@ TEST_F(RouteCommandTest, RefusedLinesStoreNothing) {
       {"send crash 1:105/abc\n", "Entry symbol not known in line #7 of routing file.\n"},
       {"send crash 1:70000/1\n", "Address out of range in line #7 of routing file.\n"},
       {"route crash 1:105/99999\n", "Address out of range in line #7 of routing file.\n"},
+      {"poll crash 1:105/-5\n", "Address out of range in line #7 of routing file.\n"},
+      {"poll crash 1:-99/3\n", "Address out of range in line #7 of routing file.\n"},  // no "all" by the back door
+      {"send crash 1:105/6 -100\n", "Address out of range in line #7 of routing file.\n"},
       {"send crash\n", ""},
       {"dos   \n", ""},
       {"netmail_scan \n", ""},
