@@ -4,6 +4,9 @@
 // to the netmail packer and marked Sent or deleted.
 #include "inbound/message_folder.h"
 
+#include <optional>
+#include <set>
+
 #include "base/path_text.h"
 #include "base/text_edit.h"
 #include "config/routing_tables.h"
@@ -117,6 +120,49 @@ void Pack(FolderPass& pass, FolderMessage& m) {
   Send(pass, m);
 }
 
+// The number a file name gives as a stored message: "%u.Msg" in any letter
+// case, 1 to 65535 without leading zeros; nothing for any other name.
+std::optional<uint16_t> MessageNumberOfName(std::string_view name) {
+  size_t digits = 0;
+  uint32_t value = 0;
+  while (digits < name.size() && IsDigit(name[digits]) && value <= 0xFFFF) {
+    value = value * 10 + static_cast<uint32_t>(name[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || name[0] == '0' || value > 0xFFFF || !EqualsNoCase(name.substr(digits), ".MSG")) {
+    return std::nullopt;
+  }
+  return static_cast<uint16_t>(value);
+}
+
+// The listed numbers whose file is a stored message of the folder, each
+// once. Another name that begins with digits ("00012.MSG", "12 (copy).MSG")
+// lends its number to a message file that may not exist or is listed under
+// its own name already; a link may lead out of the folder. Both are left as
+// they are, with a log line.
+std::vector<uint16_t> StoredMessagesOnly(RunState& run, std::string_view folder,
+                                         const std::vector<uint16_t>& listed) {
+  std::set<uint16_t> plain;
+  for (const DirEntry& entry : run.host.list(JoinPath(run.log.pathForm, folder, "*.MSG"), 0)) {
+    if (entry.name.empty() || !IsDigit(entry.name[0])) continue;
+    std::optional<uint16_t> number = MessageNumberOfName(entry.name);
+    const std::string path = JoinPath(run.log.pathForm, folder, entry.name);
+    if (entry.attributes & kAttrLink) {
+      LogMessage(run.log, Format(":Warning: '%s' is a link, not a message. Skipping.", path.c_str()));
+    } else if (!number) {
+      LogMessage(run.log, Format(":Warning: '%s' is not named as a message. Skipping.", path.c_str()));
+    } else {
+      plain.insert(*number);
+    }
+  }
+  std::vector<uint16_t> numbers;
+  std::set<uint16_t> taken;
+  for (uint16_t number : listed) {
+    if (plain.count(number) != 0 && taken.insert(number).second) numbers.push_back(number);
+  }
+  return numbers;
+}
+
 void HandleMessage(FolderPass& pass, uint16_t number) {
   RunState& run = pass.run;
   FolderMessage m;
@@ -180,7 +226,8 @@ void ProcessMessageFolder(RunState& run, std::string_view folder) {
   pass.today = CurrentStamp(run.host);
   const std::string shown = ShownPath(run.log.pathForm, folder);
   ProgressFormat(run.log, "\nSearching path '%s'...\n", shown.c_str());
-  pass.numbers = ListMessageNumbers(run.host, run.log, folder, kFolderCapacity);
+  pass.numbers =
+      StoredMessagesOnly(run, folder, ListMessageNumbers(run.host, run.log, folder, kFolderCapacity));
   LogMessage(run.log, Format("  @ %s from '%s'; msgs=%04d", ModeName(run), shown.c_str(),
                              static_cast<int>(pass.numbers.size())));
   // Replies written on the way are appended and handled in this pass too.

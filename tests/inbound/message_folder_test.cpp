@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "outbound/open_packets.h"
 #include "packet_toss_fixture.h"
 
@@ -113,8 +115,30 @@ TEST_F(MessageFolderTest, BadFilesAreReportedAndLeftAsTheyAre) {
   dir.writeFile("NETMAIL/2.MSG", "");
   dir.writeFile("NETMAIL/3.MSG", "short");
   dir.writeFile("NETMAIL/readme.txt", "not a message");
+  // Names that begin with a number but are no message's name, and a link
+  // that leads out of the folder: none is opened, none ends the run.
+  ScratchDir outside;
+  Write("NETMAIL/00012.MSG", Header(kUs, kLink, kMsgLocal | kMsgKillSent, "copy"), "Copy\r");
+  Write("NETMAIL/4 (copy).MSG", Header(kUs, kLink, kMsgLocal | kMsgKillSent, "copy"), "Copy\r");
+  Write("NETMAIL/4.MSG", Header(kUs, kLink, kMsgLocal | kMsgKillSent, "four"), "Four\r");
+  const std::string copyBytes = dir.readFile("NETMAIL/00012.MSG");
+  Write("victim.msg", Header(kUs, kLink, kMsgLocal, "victim"), "Keep\r");
+  outside.writeFile("victim.msg", dir.readFile("victim.msg"));
+  ASSERT_EQ(symlink(outside.path("victim.msg").c_str(), dir.path("NETMAIL/5.MSG").c_str()), 0);
   Packing();
   Process();
+  EXPECT_NE(log().find(":Warning: 'C:\\NETMAIL\\00012.MSG' is not named as a message. Skipping.\r\n"),
+            std::string::npos)
+      << log();
+  EXPECT_NE(log().find(":Warning: 'C:\\NETMAIL\\5.MSG' is a link, not a message. Skipping.\r\n"),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(dir.readFile("NETMAIL/00012.MSG"), copyBytes);
+  EXPECT_EQ(dir.readFile("NETMAIL/4 (copy).MSG"), copyBytes);
+  EXPECT_FALSE(dir.exists("NETMAIL/4.MSG"));  // sent once, deleted once
+  EXPECT_EQ(outside.readFile("victim.msg"), dir.readFile("victim.msg"));
+  ASSERT_EQ(Packed("OUT/00fa0014.OUT").size(), 1u);
+  EXPECT_EQ(Packed("OUT/00fa0014.OUT")[0].subject, "four");
   EXPECT_NE(log().find("!Grunged header in 'C:\\NETMAIL\\1.Msg'. Skipping.\r\n"), std::string::npos) << log();
   EXPECT_NE(log().find("'C:\\NETMAIL\\3.Msg' is too short for a message (5 bytes). Skipping."),
             std::string::npos)
@@ -122,7 +146,6 @@ TEST_F(MessageFolderTest, BadFilesAreReportedAndLeftAsTheyAre) {
   EXPECT_EQ(dir.readFile("NETMAIL/3.MSG"), "short");
   EXPECT_EQ(dir.readFile("NETMAIL/readme.txt"), "not a message");
   EXPECT_TRUE(dir.exists("NETMAIL/1.MSG"));
-  EXPECT_FALSE(dir.exists("OUT"));
 }
 
 TEST_F(MessageFolderTest, LocalNetmailIsSentMarkedSentOrDeletedAndSentMailIsNeverTouched) {
