@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,66 @@ TEST_F(NetmailNode, HostileSubjectsTouchNothingOutsideTheNode) {
   std::vector<PacketMessage> packed = Packet("Outbound/00fa0014.OUT");
   ASSERT_EQ(packed.size(), 1u);
   EXPECT_EQ(packed[0].attribute & kMsgFileAttached, 0);
+}
+
+// A folder that holds more than messages: headers whose strings run to the
+// end of their fields, a message of 0 bytes, files that are no messages or
+// only look like them, a link out of the folder. Each is reported or passed
+// over and left as it was; the messages among them are packed.
+TEST_F(NetmailNode, FolderWithBadFilesPacksItsMessagesAndLeavesTheRest) {
+  ScratchDir outside;
+  std::vector<std::pair<int, std::string>> kept;
+  auto keep = [&](int number) { kept.emplace_back(number, dir.readFile("Netmail/" + std::to_string(number) + ".Msg")); };
+  for (int field = 0; field < 4; ++field) {
+    MsgHeader h = Header({250, 10}, {250, 20}, kMsgLocal | kMsgKillSent, "unterminated");
+    if (field == 0) h.from.fill('F');
+    if (field == 1) h.to.fill('T');
+    if (field == 2) h.subject.fill('S');
+    if (field == 3) h.date.fill('D');
+    Write(2 + field, h, "Text\r");
+    keep(2 + field);
+  }
+  dir.writeFile("Netmail/6.Msg", "");
+  dir.writeFile("Netmail/7.Msg", std::string(100, 'x'));
+  keep(7);
+  dir.writeFile("Netmail/readme.txt", "not a message");
+  dir.writeFile("Netmail/notes.Msg", "not a message either");
+  Write(8, Header({250, 10}, {250, 20}, kMsgLocal | kMsgKillSent, "good"), "Packed\r");
+  Write(9, Header({250, 10}, {250, 20}, kMsgLocal | kMsgKillSent | kMsgFileAttached, "c:\\out\\missing.zip"),
+        "No file\r");
+  dir.writeFile("Netmail/00008.MSG", dir.readFile("Netmail/8.Msg"));
+  outside.writeFile("10.Msg", dir.readFile("Netmail/8.Msg"));
+  ASSERT_EQ(symlink(outside.path("10.Msg").c_str(), dir.path("Netmail/10.Msg").c_str()), 0);
+
+  EkResult r = Pack();
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  for (const auto& [number, bytes] : kept) {
+    EXPECT_EQ(dir.readFile("Netmail/" + std::to_string(number) + ".Msg"), bytes) << number;
+  }
+  EXPECT_FALSE(dir.exists("Netmail/6.Msg"));  // a message file of 0 bytes is dropped
+  EXPECT_EQ(dir.readFile("Netmail/readme.txt"), "not a message");
+  EXPECT_EQ(dir.readFile("Netmail/notes.Msg"), "not a message either");
+  EXPECT_EQ(dir.readFile("Netmail/00008.MSG"), outside.readFile("10.Msg"));
+  EXPECT_EQ(dir.readFile("Netmail/10.Msg"), outside.readFile("10.Msg"));  // the link is left alone
+  EXPECT_FALSE(dir.exists("Netmail/8.Msg"));
+  EXPECT_FALSE(dir.exists("Netmail/9.Msg"));
+  const std::string log = dir.readFile("Ek.Log");
+  for (int grunged = 2; grunged <= 5; ++grunged) {
+    EXPECT_TRUE(Contains(log, "!Grunged header in 'C:\\Netmail\\" + std::to_string(grunged) + ".Msg'. Skipping.\r\n"))
+        << log;
+  }
+  EXPECT_TRUE(Contains(log, ":Warning: 'C:\\Netmail\\7.Msg' is too short for a message (100 bytes). Skipping.\r\n"))
+      << log;
+  EXPECT_TRUE(Contains(log, ":Warning: 'C:\\Netmail\\00008.MSG' is not named as a message. Skipping.\r\n")) << log;
+  EXPECT_TRUE(Contains(log, ":Warning: 'C:\\Netmail\\10.Msg' is a link, not a message. Skipping.\r\n")) << log;
+  EXPECT_TRUE(Contains(log, ":Can't find file 'c:\\out\\missing.zip'\r\n")) << log;
+  std::vector<PacketMessage> packed = Packet("Outbound/00fa0014.OUT");
+  ASSERT_EQ(packed.size(), 2u);
+  std::vector<std::string> subjects{packed[0].subject, packed[1].subject};
+  std::sort(subjects.begin(), subjects.end());
+  EXPECT_EQ(subjects, (std::vector<std::string>{"c:\\out\\missing.zip", "good"}));
+  for (const PacketMessage& m : packed) EXPECT_EQ(m.attribute & kMsgFileAttached, 0);
+  EXPECT_FALSE(dir.exists("Outbound/00fa0014.FLO"));
 }
 
 // The peer tosser files the packet's netmail in its netmail area with the
