@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -239,6 +240,28 @@ TEST(PackRun, RoutingFileOfTheDay) {
          // The flow file became the crash one and lists the bundle after its
          // own line.
          EXPECT_EQ(n.read("Outbound/00fa0014.CLO"), "/srv/files/a.zip\n" + n.bundleLine(20));
+       }},
+      {"crash route via 2:250/0 of net 250, the via node's own packet included",
+       "route crash 2:250/0 2:250/all\n",
+       {"PACK"},
+       {{"Outbound/00fa0000.OUT", OutboundPacket(0, "for the host")},
+        {out, packet},
+        {"Outbound/00fa001e.OUT", OutboundPacket(30, "for 250/30")},
+        {"Outbound/00fb0001.OUT", OutboundPacket(1, "net 251")}},
+       PackNode::Bundle(0) + " 00fa0000.CLO 00fb0001.OUT",
+       {},
+       {"> Packing for 2:250/0 zip "},
+       "",
+       [](const PackNode& n, const EkResult&) {
+         EXPECT_EQ(n.read("Outbound/00fa0000.CLO"), n.bundleLine(0));
+         std::vector<std::string> subjects;
+         for (const std::string& m : n.members(PackNode::Bundle(0))) {
+           for (const PacketMessage& message : ek_test::ReadPacketMessages(n.member(PackNode::Bundle(0), m))) {
+             subjects.push_back(message.subject);
+           }
+         }
+         std::sort(subjects.begin(), subjects.end());
+         EXPECT_EQ(Joined(subjects), "for 250/20 for 250/30 for the host");
        }},
       {"a flow file with Ctrl-Z bytes",
        "send normal 2:250/20\n",
