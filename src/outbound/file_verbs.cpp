@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/civil_time.h"
 #include "base/format.h"
 #include "base/text_edit.h"
 #include "log/log.h"
@@ -74,21 +75,6 @@ bool TouchFlowFile(RunState& run, const NodePattern& node, char flavour, std::st
   return true;
 }
 
-// Seconds from 1970 to a DOS stamp's local date and time, the local time
-// taken as it is.
-int64_t StampSeconds(DosStamp stamp) {
-  LocalTime t = UnpackDosStamp(stamp);
-  // Days from the civil date (proleptic Gregorian).
-  int y = t.year - (t.month <= 2 ? 1 : 0);
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int yoe = y - era * 400;
-  int mp = (t.month + 9) % 12;
-  int doy = (153 * mp + 2) / 5 + t.day - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
-  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
-}
-
 // The latest modification time of the local files matching `spec`; 0 when
 // none matches or one cannot be examined.
 uint32_t NewestTime(Host& host, const std::string& spec) {
@@ -98,7 +84,8 @@ uint32_t NewestTime(Host& host, const std::string& spec) {
     std::string path = spec.substr(0, NameStart(spec)) + f.name;
     DosStamp stamp;
     if (!host.fileStamp(path, stamp)) return 0;
-    newest = std::max(newest, StampSeconds(stamp));
+    LocalTime t = UnpackDosStamp(stamp);
+    newest = std::max(newest, SecondsSince1970(t.year, t.month, t.day, t.hour, t.minute, t.second));
   }
   return static_cast<uint32_t>(newest);
 }
