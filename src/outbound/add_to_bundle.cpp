@@ -57,7 +57,7 @@ int RunArchiver(RunState& run, const PackerDef& packer, const std::string& bundl
 }  // namespace
 
 int AddToBundle(RunState& run, std::string_view bundlePath, std::string_view packetName,
-                const NetAddress& destination, uint32_t packetSize) {
+                const NetAddress& destination, uint32_t packetSize, std::string_view bundleHostPath) {
   const std::string bundle(bundlePath);
   const std::string packet(packetName);
   const PackerDef* packer = ChoosePacker(run.cfg, destination);
@@ -70,7 +70,8 @@ int AddToBundle(RunState& run, std::string_view bundlePath, std::string_view pac
     LogMessage(run.log, Format("> Packing for %d:%d/%d %s %s (%lub) to %s", destination.zone,
                                destination.net, destination.node, program, packet.c_str(), size,
                                bundle.c_str()));
-    result = RunArchiver(run, *packer, run.host.hostPath(bundle), PacketArgument(run.host, packet));
+    const std::string hostBundle = bundleHostPath.empty() ? run.host.hostPath(bundle) : std::string(bundleHostPath);
+    result = RunArchiver(run, *packer, hostBundle, PacketArgument(run.host, packet));
   }
   if (result != 0) {
     run.host.print(Format("return code = %d (0x%x)\n", result, static_cast<unsigned>(result)));

@@ -17,10 +17,14 @@ struct RunState;
 // packet name without a directory part stays bare, so the archive member
 // carries no path.
 //
+// `bundleHostPath`, when given, is the bundle's host path as it was taken
+// before the caller made the packet's directory current: a bundle path
+// relative to the current directory names another file afterwards.
+//
 // Returns the archiver's result: 0 when it stored the packet, anything else
 // when it failed or could not be started. The packet is never touched here;
 // the caller deletes it on 0 only.
 int AddToBundle(RunState& run, std::string_view bundlePath, std::string_view packetName,
-                const NetAddress& destination, uint32_t packetSize);
+                const NetAddress& destination, uint32_t packetSize, std::string_view bundleHostPath = {});
 
 }  // namespace ek

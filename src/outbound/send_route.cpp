@@ -67,11 +67,12 @@ void ArchivePacket(RunState& run, const std::string& path, const std::string& di
     return;
   }
   int64_t size = host.fileSize(renamed);
+  const std::string bundleHostPath = host.hostPath(bundle);  // before a relative path moves with the directory
   int result;
   {
     WorkingDirectory here(host, directory);
     result = AddToBundle(run, bundle, here.entered() ? name : renamed, to,
-                         static_cast<uint32_t>(size < 0 ? 0 : size));
+                         static_cast<uint32_t>(size < 0 ? 0 : size), bundleHostPath);
   }
   if (result != 0) {
     Progress(run.log, "\n");

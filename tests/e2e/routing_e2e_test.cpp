@@ -357,6 +357,35 @@ TEST(PackRun, RoutingFileOfTheDay) {
   for (const PackCase& c : cases) RunCase(c);
 }
 
+// Directories written relative to where ek starts: the archiver runs in
+// the outbound directory and still finds the bundle.
+TEST(PackRun, RelativeOutboundDirectory) {
+  ASSERT_TRUE(ek_test::ProgramInstalled("zip", "zip"));
+  ASSERT_TRUE(ek_test::ProgramInstalled("unzip", "unzip"));
+  PackNode node;
+  node.write("Ek.Cfg",
+             "status_log Ek.Log\n"
+             "address 2:250/10\n"
+             "primary_zone 2\n"
+             "netmail Netmail\n"
+             "bad_msgs Bad\n"
+             "outbound Outbound\n"
+             "routing_config_file Route.Cfg\n"
+             "define_packer zip zip -j -q\n");
+  node.write("Route.Cfg", "send crash 2:250/20\n");
+  const std::string packet = OutboundPacket(20, "for 250/20");
+  node.write("Outbound/00fa0014.OUT", packet);
+  EkResult r = node.run({"PACK"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::string bundle = PackNode::Bundle(20);
+  EXPECT_EQ(node.names(), bundle + " 00fa0014.CLO") << r.out;
+  std::vector<std::string> members = node.members(bundle);
+  ASSERT_EQ(members.size(), 1u) << r.out;
+  EXPECT_EQ(node.member(bundle, members[0]), packet);
+  EXPECT_EQ(node.read("Outbound/00fa0014.CLO"), node.bundleLine(20));
+  EXPECT_FALSE(node.exists("Outbound/Outbound"));
+}
+
 // Routing files a sysop may get wrong: the warnings, no loop, nothing run
 // that was not written as a command, the packets kept.
 TEST(PackRun, BadRoutingLines) {
