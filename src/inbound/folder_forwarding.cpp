@@ -41,19 +41,21 @@ bool MayForward(RunState& run, const FolderMessage& m, bool& fileMark) {
 }
 
 // A forwarded file attach names the file where it arrived: the first
-// inbound directory that holds the subject's file name.
-void PointAttachAtInbound(RunState& run, MsgHeader& header) {
+// inbound directory that holds the subject's file name. False when no
+// inbound directory holds it.
+bool PointAttachAtInbound(RunState& run, MsgHeader& header) {
   const PathParts parts = SplitPath(FieldText(header.subject));
   const std::string file = parts.name + parts.extension;
-  if (file.empty()) return;
+  if (file.empty() || file.find_first_of("*?") != std::string::npos) return false;
   for (const InboundDir& inbound : run.cfg.inbound) {
     const std::string path = JoinPath(run.log.pathForm, inbound.directory, file);
     if (!run.host.exists(path) || run.host.isDirectory(path)) continue;
     // The subject names the file for the packer as it is spelt on disk.
     std::string subject = (run.cfg.killForwardedFiles ? "^" : "") + run.host.hostPath(path);
     SetField(header.subject, subject);
-    return;
+    return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -84,8 +86,16 @@ bool DecideForwarding(FolderPass& pass, FolderMessage& m) {
   }
   ++run.totals.packForwarded;
   if (fileMark) {
+    const uint16_t before = attribute;
     attribute |= kMsgLocal;
-    if (attribute & kMsgFileAttached) PointAttachAtInbound(run, m.header);
+    if ((attribute & kMsgFileAttached) && !PointAttachAtInbound(run, m.header) && !(before & kMsgLocal)) {
+      // The subject came from another node: as the packer's list of local
+      // files it would send (or, with "^", delete) whatever files of this
+      // node it names. The message travels on as transit mail instead.
+      attribute = before;
+      LogMessage(run.log, Format(":Forwarded file '%s' is in no inbound directory; #%u goes on without it",
+                                 std::string(FieldText(m.header.subject)).c_str(), static_cast<unsigned>(m.number)));
+    }
   }
   return true;
 }

@@ -219,6 +219,36 @@ TEST_F(MessageFolderTest, ForwardingObeysNoForwardAndTheForwardLists) {
   EXPECT_FALSE(dir.exists("NETMAIL/4.MSG"));  // forwarded, KillSent
 }
 
+// Forward-to "file": a transit attach names the file where it arrived in an
+// inbound directory. A subject whose file is in none stays another node's
+// text: it never becomes a list of this node's files to send or delete.
+TEST_F(MessageFolderTest, ForwardedFileAttachesSendOnlyFilesOfTheInbound) {
+  run.cfg.inbound = {InboundDir{"C:\\IN", 0}};
+  run.cfg.killForwardedFiles = true;
+  run.routing.forwardTo = {ForwardEntry{true, {{2, 250, 98, 0}}}};
+  const NetAddress far{2, 250, 98, 0};
+  dir.writeFile("IN/REPORT.ZIP", "report");
+  dir.writeFile("SECRET.CFG", "password");
+  Write("NETMAIL/1.MSG", Header(kLink, far, kMsgFileAttached, "d:\\files\\report.zip"), "a\r");
+  Write("NETMAIL/2.MSG", Header(kLink, far, kMsgFileAttached, "^C:\\SECRET.CFG"), "b\r");
+  Write("NETMAIL/3.MSG", Header(kLink, far, kMsgFileAttached, "*.*"), "c\r");
+  Write("NETMAIL/4.MSG", Header(kLink, far, kMsgFileAttached, "missing.zip ^C:\\SECRET.CFG"), "d\r");
+  Packing();
+  Process();
+  EXPECT_EQ(dir.readFile("OUT/00fa0062.FLO"), "^" + dir.path("IN/REPORT.ZIP") + "\n");
+  EXPECT_EQ(dir.readFile("SECRET.CFG"), "password");
+  std::vector<PacketMessage> packed = Packed("OUT/00fa0062.OUT");
+  ASSERT_EQ(packed.size(), 4u);
+  EXPECT_EQ(packed[0].subject, "report.zip");
+  EXPECT_EQ(packed[1].subject, "^C:\\SECRET.CFG");  // as it came, for the next node
+  EXPECT_EQ(packed[2].subject, "*.*");
+  EXPECT_EQ(packed[3].subject, "missing.zip ^C:\\SECRET.CFG");
+  for (const PacketMessage& m : packed) EXPECT_TRUE(m.attribute & kMsgFileAttached) << m.subject;
+  EXPECT_NE(log().find(":Forwarded file '^C:\\SECRET.CFG' is in no inbound directory; #2 goes on without it\r\n"),
+            std::string::npos)
+      << log();
+}
+
 TEST_F(MessageFolderTest, GateRoutingOnlyForIntlMailWithoutCrashHoldOrDirect) {
   RouteCommand gate;
   gate.flavour = 'H';
