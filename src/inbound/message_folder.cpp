@@ -112,7 +112,10 @@ void Pack(FolderPass& pass, FolderMessage& m) {
   }
   if (m.point == -1 && IsOurs(run, m.origin)) {
     ProgressFormat(run.log, "\nSending: #%04d", m.number);
-    m.header.attribute |= kMsgLocal;
+    // Mail the tosser filed in transit came from another node, even when
+    // its header names this node as the origin: it does not become local
+    // mail, whose subject the packer reads as a list of files here.
+    if (!(m.header.attribute & kMsgInTransit)) m.header.attribute |= kMsgLocal;
     ++run.totals.packSent;
   } else if (!DecideForwarding(pass, m)) {
     return;

@@ -220,19 +220,21 @@ TEST_F(MessageFolderTest, ForwardingObeysNoForwardAndTheForwardLists) {
 }
 
 // Forward-to "file": a transit attach names the file where it arrived in an
-// inbound directory. A subject whose file is in none stays another node's
-// text: it never becomes a list of this node's files to send or delete.
-TEST_F(MessageFolderTest, ForwardedFileAttachesSendOnlyFilesOfTheInbound) {
+// inbound directory. A subject whose file is in none, or any subject of mail
+// tossed in transit, stays another node's text: it never becomes a list of
+// this node's files to send or to delete.
+TEST_F(MessageFolderTest, TransitFileAttachesSendOnlyFilesOfTheInbound) {
   run.cfg.inbound = {InboundDir{"C:\\IN", 0}};
   run.cfg.killForwardedFiles = true;
   run.routing.forwardTo = {ForwardEntry{true, {{2, 250, 98, 0}}}};
   const NetAddress far{2, 250, 98, 0};
   dir.writeFile("IN/REPORT.ZIP", "report");
   dir.writeFile("SECRET.CFG", "password");
-  Write("NETMAIL/1.MSG", Header(kLink, far, kMsgFileAttached, "d:\\files\\report.zip"), "a\r");
-  Write("NETMAIL/2.MSG", Header(kLink, far, kMsgFileAttached, "^C:\\SECRET.CFG"), "b\r");
-  Write("NETMAIL/3.MSG", Header(kLink, far, kMsgFileAttached, "*.*"), "c\r");
-  Write("NETMAIL/4.MSG", Header(kLink, far, kMsgFileAttached, "missing.zip ^C:\\SECRET.CFG"), "d\r");
+  const uint16_t kTossedAttach = kMsgInTransit | kMsgKillSent | kMsgFileAttached;  // as the tosser files it
+  Write("NETMAIL/1.MSG", Header(kLink, far, kTossedAttach, "d:\\files\\report.zip"), "a\r");
+  Write("NETMAIL/2.MSG", Header(kLink, far, kTossedAttach, "^C:\\SECRET.CFG"), "b\r");
+  Write("NETMAIL/3.MSG", Header(kLink, far, kTossedAttach, "*.*"), "c\r");
+  Write("NETMAIL/4.MSG", Header(kLink, far, kTossedAttach, "missing.zip ^C:\\SECRET.CFG"), "d\r");
   Packing();
   Process();
   EXPECT_EQ(dir.readFile("OUT/00fa0062.FLO"), "^" + dir.path("IN/REPORT.ZIP") + "\n");
@@ -247,6 +249,17 @@ TEST_F(MessageFolderTest, ForwardedFileAttachesSendOnlyFilesOfTheInbound) {
   EXPECT_NE(log().find(":Forwarded file '^C:\\SECRET.CFG' is in no inbound directory; #2 goes on without it\r\n"),
             std::string::npos)
       << log();
+
+  // Tossed in transit with this node's address as its origin: sent on as
+  // it came, no file of this node listed.
+  Write("NETMAIL/5.MSG", Header(kUs, kLink, kMsgInTransit | kMsgKillSent | kMsgFileAttached, "^C:\\SECRET.CFG"),
+        "e\r");
+  Process();
+  EXPECT_FALSE(dir.exists("OUT/00fa0014.FLO"));
+  EXPECT_EQ(dir.readFile("SECRET.CFG"), "password");
+  std::vector<PacketMessage> sent = Packed("OUT/00fa0014.OUT");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].subject, "^C:\\SECRET.CFG");
 }
 
 TEST_F(MessageFolderTest, GateRoutingOnlyForIntlMailWithoutCrashHoldOrDirect) {
