@@ -259,6 +259,48 @@ TEST_F(NetmailNode, FolderWithBadFilesPacksItsMessagesAndLeavesTheRest) {
   EXPECT_FALSE(dir.exists("Outbound/00fa0014.FLO"));
 }
 
+// Netmail from another node whose subject names files of this node: tossed
+// in transit with this node forged as its origin, or forwarded under a
+// "file" forward entry without its file in an inbound directory. Both are
+// sent on as they came; no file of this node is listed for sending or for
+// deletion after sending.
+TEST_F(NetmailNode, ForeignSubjectsNeverSendThisNodesFiles) {
+  dir.writeFile("Route.Cfg", "forward-to file 2:250/98\n");
+  const std::string config = dir.readFile("Ek.Cfg");
+  ek_test::PacketBuilder packet({2, 250, 20, 0}, {2, 250, 10, 0});
+  PacketMessage forged;
+  forged.origNet = 250;
+  forged.origNode = 10;  // this node
+  forged.destNet = 250;
+  forged.destNode = 99;
+  forged.attribute = kMsgFileAttached;
+  forged.subject = "^C:\\Ek.Cfg";
+  forged.text = "Forged\r";
+  PacketMessage forwarded = forged;
+  forwarded.origNode = 20;
+  forwarded.destNode = 98;
+  forwarded.subject = "^C:\\Ek.Cfg *.*";
+  forwarded.text = "Forwarded\r";
+  packet.message(forged).message(forwarded);
+  dir.writeFile("00000001.PKT", packet.bytes());
+
+  EkResult r = ek_test::RunEk({"TOSS", "PACK"}, dir.path(), {{"EK_DRIVE_C", dir.path()}});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exitCode, 6) << r.out;  // netmail arrived
+  EXPECT_EQ(dir.readFile("Ek.Cfg"), config);
+  for (const std::string& name : dir.listNames("Outbound")) {
+    EXPECT_EQ(name.substr(9, 2) == "LO" || name.substr(9) == "REQ", false) << name;
+  }
+  std::vector<PacketMessage> toForged = Packet("Outbound/00fa0063.OUT");
+  ASSERT_EQ(toForged.size(), 1u);
+  EXPECT_EQ(toForged[0].subject, "^C:\\Ek.Cfg");
+  std::vector<PacketMessage> toForwarded = Packet("Outbound/00fa0062.OUT");
+  ASSERT_EQ(toForwarded.size(), 1u);
+  EXPECT_EQ(toForwarded[0].subject, "^C:\\Ek.Cfg *.*");
+  EXPECT_TRUE(Contains(dir.readFile("Ek.Log"), ":Forwarded file '^C:\\Ek.Cfg *.*' is in no inbound directory; #"))
+      << dir.readFile("Ek.Log");
+}
+
 // The peer tosser files the packet's netmail in its netmail area with the
 // control lines as they were written.
 TEST_F(NetmailNode, PeerTosserKeepsIntlFmptToptAndViaLines) {
