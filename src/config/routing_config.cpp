@@ -88,12 +88,23 @@ bool RoutingReader::line(std::string& text) {
   if (text.empty() || text[0] == '\r' || text[0] == '\n' || text[0] == '%' || text[0] == ';') {
     return true;
   }
+  std::string asWritten = text;
   text = ToLower(text);
   if (size_t cut = text.find(';'); cut != std::string::npos) text.resize(cut);
   if (size_t cut = text.find('%'); cut != std::string::npos) text.resize(cut);
   text.push_back('\n');
-  if (!defines_.empty()) SubstituteDefines(text, kDefineLineLimit, defines_);
-  std::string_view rest = std::string_view(text).substr(SkipWhite(text, 0));
+  asWritten.resize(text.size() - 1);
+  asWritten.push_back('\n');
+  bool substituted = false;
+  if (!defines_.empty()) {
+    const std::string before = text;
+    SubstituteDefines(text, kDefineLineLimit, defines_);
+    // The substitution puts one blank in front of the line.
+    substituted = text.compare(1, std::string::npos, before) != 0;
+    if (!substituted) asWritten.insert(asWritten.begin(), ' ');
+  }
+  const size_t start = SkipWhite(text, 0);
+  std::string_view rest = std::string_view(text).substr(start);
   if (rest.empty()) return true;
 
   if (StartsWith(rest, "define")) {
@@ -122,7 +133,12 @@ bool RoutingReader::line(std::string& text) {
       LogMessage(log_, "!Warning: Maximum routing config file entries reached");
       return false;
     }
-    if (!ParseRouteCommand(host_, cfg_, opt_, tables_, rest, lineNumber_)) {
+    // The parser reads the verbs and their words in any letter case; the
+    // line as written keeps the letter case of a dos command, which the
+    // host's programs and file names need. A line that defines changed is
+    // read as substituted.
+    std::string_view command = substituted ? rest : std::string_view(asWritten).substr(start);
+    if (!ParseRouteCommand(host_, cfg_, opt_, tables_, command, lineNumber_)) {
       std::string_view shown = rest.substr(0, rest.find('\n'));
       LogMessage(log_, Format("!Warning: Unknown routing command '%.*s'", static_cast<int>(shown.size()),
                               shown.data()));

@@ -73,6 +73,22 @@ TEST_F(RoutingFileTest, WithoutSchedulesEveryCommandIsTaken) {
   EXPECT_EQ(LogText(), "!Warning: Unable to find a schedule.\r\n");
 }
 
+// Commands are read in any letter case; a dos command keeps the letter
+// case it was written in, unless defines changed its line.
+TEST_F(RoutingFileTest, DosCommandsKeepTheirLetterCase) {
+  Read("DOS /Srv/Tools/Pack.sh 'Mail Out'  ; Comment\n"
+       "SEND CRASH 1:105/6\n"
+       "define Out /srv/Out\n"
+       "dos cp /srv/In/A.Txt out\n"
+       "dos Echo DONE\n");
+  ASSERT_EQ(Types(), "7 2 7 7");
+  EXPECT_EQ(tables.commands[0].text, "/Srv/Tools/Pack.sh 'Mail Out'  ");
+  EXPECT_EQ(Show(tables.commands[1].command.patterns), "1:105/6");
+  EXPECT_EQ(tables.commands[1].command.flavour, 'C');
+  EXPECT_EQ(tables.commands[2].text, "cp /srv/in/a.txt /srv/out");  // as substituted
+  EXPECT_EQ(tables.commands[3].text, "Echo DONE");
+}
+
 TEST_F(RoutingFileTest, DefinesAreSubstituted) {
   Read("define hub 1:105/0\n"
        "define   zone2   2:all   \n"
