@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/arcmail_days.h"
+#include "base/format.h"
 #include "base/text_edit.h"
 #include "log/log.h"
 #include "outbound/attach_message.h"
@@ -59,6 +60,33 @@ BundleChoice ScanBundles(RunState& run, const std::string& directory, const std:
   return choice;
 }
 
+// The scan's choice can be a bundle above the size limit: the sequence
+// wrapped round onto it, or the listing showed it before a fuller one. The
+// next sequence character whose bundle is missing or within the limit is
+// taken instead; when every one is above it, the chosen bundle takes the
+// packet all the same and the log says so.
+void StepPastFullBundles(RunState& run, const std::string& base, const NetAddress& destination,
+                         BundleChoice& choice) {
+  const uint32_t limit = run.cfg.compressedMailMaxBytes;
+  if (limit == 0) return;
+  const int characters = run.cfg.newArchiveExt ? 36 : 10;
+  char sequence = choice.sequence;
+  for (int i = 0; i < characters; ++i) {
+    const int64_t size = run.host.fileSize(base + sequence);
+    if (size < 0 || size <= static_cast<int64_t>(limit)) {
+      if (sequence != choice.sequence) {
+        choice.sequence = sequence;
+        choice.newBundle = size < 0;
+      }
+      return;
+    }
+    sequence = NextSequenceCharacter(sequence, run.cfg.newArchiveExt);
+  }
+  LogMessage(run.log, Format("!Warning: Every sequence character of today's bundles for %d:%d/%d is in use; "
+                             "adding to '%s%c'",
+                             destination.zone, destination.net, destination.node, base.c_str(), choice.sequence));
+}
+
 // The destination's flow file: the first one of any flavour, else the one
 // of `flavour`.
 std::string FlowFilePath(RunState& run, const std::string& directory, const NetAddress& destination,
@@ -109,8 +137,10 @@ bool PrepareBundle(RunState& run, std::string& path, const NetAddress& destinati
                    bool attachMessage) {
   const std::string directory = path;
   const std::string stem = BundleStem(run.cfg.mainAddress, destination);
-  const BundleChoice choice = ScanBundles(run, directory, stem);
-  path = directory + stem + "." + run.cfg.arcmailDayLetters + choice.sequence;
+  BundleChoice choice = ScanBundles(run, directory, stem);
+  const std::string base = directory + stem + "." + run.cfg.arcmailDayLetters;
+  StepPastFullBundles(run, base, destination, choice);
+  path = base + choice.sequence;
   const std::string bundleHostPath = run.host.hostPath(path);
 
   if (attachMessage) {

@@ -485,7 +485,7 @@ TEST(PackRun, ShellCharactersInTheNodesPathsRunNothing) {
 
 // Every sequence character of today's bundles in use, each bundle above
 // the size limit: the packet goes into one of them, which keeps what it
-// held; no bundle is lost and the run ends.
+// held, with a warning; no bundle is lost and the run ends.
 TEST(PackRun, SequenceCharactersUsedUp) {
   ASSERT_TRUE(ek_test::ProgramInstalled("zip", "zip"));
   ASSERT_TRUE(ek_test::ProgramInstalled("unzip", "unzip"));
@@ -520,6 +520,9 @@ TEST(PackRun, SequenceCharactersUsedUp) {
     }
   }
   EXPECT_EQ(joined, 1);
+  EXPECT_TRUE(Contains(node.log(), "!Warning: Every sequence character of today's bundles for 2:250/20 is in use; "
+                                   "adding to 'C:\\Outbound\\0000fff6."))
+      << node.log();
 }
 
 // max_msgs 1 in TOSS SCAN with PACK: after each forwarded message the queue

@@ -33,6 +33,7 @@ TEST_F(PrepareBundleTest, TodaysBundlesChooseTheName) {
     const char* today;
     std::string bundle;
     std::vector<std::string> left;  // bundles in C:\OUT afterwards
+    const char* warning = "";       // a log line the call adds
   };
   const std::string s = "0000fff6.";
   const Case cases[] = {
@@ -49,12 +50,20 @@ TEST_F(PrepareBundleTest, TodaysBundlesChooseTheName) {
       {"empty bundles of other days deleted", {{s + "TU3", 0}, {s + "WE0", 50}}, 0, false, "MO",
        s + "MO0", {s + "WE0"}},
       {"another node's bundle", {{"0000fff5.MO0", 0}}, 0, false, "MO", s + "MO0", {"0000fff5.MO0"}},
+      {"over the limit, the next one too", {{s + "MO0", 1000}, {s + "MO1", 1000}}, 500, false, "MO", s + "MO2",
+       {s + "MO0", s + "MO1"}},
+      {"wrapped round onto a full bundle", {{s + "MO9", 1000}, {s + "MO0", 1000}}, 500, false, "MO", s + "MO1",
+       {s + "MO0", s + "MO9"}},
+      {"the next one has room", {{s + "MO0", 1000}, {s + "MO1", 100}}, 500, false, "MO", s + "MO1",
+       {s + "MO0", s + "MO1"}},
       {"sequence used up",
        {{s + "MO0", 900}, {s + "MO1", 900}, {s + "MO2", 900}, {s + "MO3", 900}, {s + "MO4", 900},
         {s + "MO5", 900}, {s + "MO6", 900}, {s + "MO7", 900}, {s + "MO8", 900}, {s + "MO9", 900}},
        500, false, "MO", s + "MO0",
        {s + "MO0", s + "MO1", s + "MO2", s + "MO3", s + "MO4", s + "MO5", s + "MO6", s + "MO7",
-        s + "MO8", s + "MO9"}},
+        s + "MO8", s + "MO9"},
+       "!Warning: Every sequence character of today's bundles for 2:250/20 is in use; adding to "
+       "'C:\\OUT\\0000fff6.MO0'\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -63,6 +72,7 @@ TEST_F(PrepareBundleTest, TodaysBundlesChooseTheName) {
     run.cfg.compressedMailMaxBytes = c.limit;
     run.cfg.newArchiveExt = c.newArchiveExt;
     run.cfg.arcmailDayLetters = c.today;
+    const size_t loggedBefore = log().size();
 
     EXPECT_EQ(prepare(), c.bundle);
     std::vector<std::string> left = c.left;
@@ -70,6 +80,11 @@ TEST_F(PrepareBundleTest, TodaysBundlesChooseTheName) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(dir.listNames("OUT"), left);
     EXPECT_EQ(dir.readFile("OUT/00fa0014.FLO"), flowLine(c.bundle));
+    const std::string logged = log().substr(loggedBefore);
+    EXPECT_EQ(logged.find("!Warning: Every sequence") != std::string::npos, *c.warning != '\0') << logged;
+    if (*c.warning) {
+      EXPECT_NE(logged.find(c.warning), std::string::npos) << logged;
+    }
   }
 }
 
