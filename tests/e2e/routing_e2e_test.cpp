@@ -386,6 +386,36 @@ TEST(PackRun, RelativeOutboundDirectory) {
   EXPECT_FALSE(node.exists("Outbound/Outbound"));
 }
 
+// An archiver that is missing or fails leaves the packet waiting under its
+// own name; the next run with a working archiver bundles it.
+TEST(PackRun, FailingArchiverKeepsThePacketForTheNextRun) {
+  ASSERT_TRUE(ek_test::ProgramInstalled("zip", "zip"));
+  ASSERT_TRUE(ek_test::ProgramInstalled("unzip", "unzip"));
+  for (const char* archiver : {"no-such-archiver -a", "false"}) {
+    SCOPED_TRACE(archiver);
+    PackNode node(std::string("define_packer broken ") + archiver + "\npack broken 2:250/20\n");
+    node.write("Route.Cfg", "send crash 2:250/20\n");
+    const std::string packet = OutboundPacket(20, "for 250/20");
+    node.write("Outbound/00fa0014.OUT", packet);
+    EkResult r = node.run({"PACK"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(node.read("Outbound/00fa0014.OUT"), packet);
+    EXPECT_TRUE(Contains(node.log(), "!Error while adding to archive 'C:\\Outbound\\" + PackNode::Bundle(20) + "'\r\n"))
+        << node.log();
+    EXPECT_EQ(node.names().find(".PKT"), std::string::npos) << node.names();
+
+    const std::string config = node.read("Ek.Cfg");
+    node.write("Ek.Cfg", config.substr(0, config.find("pack broken")));
+    r = node.run({"PACK"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(node.names(), PackNode::Bundle(20) + " 00fa0014.CLO");
+    std::vector<std::string> members = node.members(PackNode::Bundle(20));
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(node.member(PackNode::Bundle(20), members[0]), packet);
+    EXPECT_EQ(node.read("Outbound/00fa0014.CLO"), node.bundleLine(20));  // listed once
+  }
+}
+
 // Routing files a sysop may get wrong: the warnings, no loop, nothing run
 // that was not written as a command, the packets kept.
 TEST(PackRun, BadRoutingLines) {
