@@ -83,4 +83,37 @@ else
   echo "=== build without tests or install failed"
   failed=1
 fi
+
+# The fuzz targets, built with clang, each run a few seconds on a copy of its
+# seed corpus (fuzz/README.md has the longer run).
+echo "=== fuzz build (build-test-fuzz)"
+clang=$(command -v clang++-14 || command -v clang++ || true)
+if [[ -z $clang ]]; then
+  echo "=== fuzz: clang++ is missing (Debian packages clang-14 libclang-rt-14-dev)"
+  failed=1
+elif ! { cmake -S . -B build-test-fuzz -DEK_FUZZ=ON -DCMAKE_CXX_COMPILER="$clang" &&
+         cmake --build build-test-fuzz -j"$jobs" --target fuzz; } >build-test-fuzz.log 2>&1; then
+  cat build-test-fuzz.log
+  echo "=== fuzz build failed (libFuzzer comes with the Debian package libclang-rt-14-dev)"
+  failed=1
+else
+  fuzz_passed=0
+  fuzz_failed=0
+  for target in build-test-fuzz/*_fuzz; do
+    name=$(basename "$target" _fuzz)
+    work=$(mktemp -d)
+    if (cd "$work" && "$OLDPWD/$target" -max_total_time="${EK_FUZZ_SECONDS:-3}" -rss_limit_mb=1500 \
+          "$work" "$OLDPWD/fuzz/corpus/$name") >"build-test-fuzz/$name.log" 2>&1; then
+      fuzz_passed=$((fuzz_passed + 1))
+    else
+      fuzz_failed=$((fuzz_failed + 1))
+      tail -n 60 "build-test-fuzz/$name.log"
+      cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* build-test-fuzz/ 2>/dev/null || true
+      echo "=== fuzz target $name failed (input kept in build-test-fuzz/)"
+      failed=1
+    fi
+    rm -rf "$work"
+  done
+  echo "fuzz targets run: $((fuzz_passed + fuzz_failed)), without a finding: $fuzz_passed"
+fi
 exit $failed

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs on Debian what building ek and running its tests need, when it is
 # missing: the compiler and CMake, GoogleTest, the archivers the bundle tests
-# run, and the peers of the interop tests (a tosser and a mailer). Packages
+# run, the peers of the interop tests (a tosser and a mailer), and clang with
+# libFuzzer for the fuzz targets. Packages
 # already installed are left alone; nothing is installed when all are there.
 # Runs apt-get as root, through sudo when started by another user.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev zip unzip arj lhasa arc nomarch crashmail binkd)
+packages=(cmake make g++ clang-14 libclang-rt-14-dev libgtest-dev zip unzip arj lhasa arc nomarch crashmail binkd)
 
 missing=()
 for package in "${packages[@]}"; do

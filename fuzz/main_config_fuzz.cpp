@@ -1,0 +1,7 @@
+// Fuzzing ek on the main configuration file.
+#include "fuzz/fuzz_node.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ek::fuzz::RunNode({"TOSS", "-q", "-b"}, "Ek.Cfg", ek::fuzz::Bytes(data, size));
+  return 0;
+}
