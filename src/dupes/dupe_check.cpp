@@ -29,7 +29,12 @@ DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key) 
     return DupeAnswer::Duplicate;
   }
   if (record.slots.empty()) return DupeAnswer::New;  // no room for a key
+  db.pending = true;
+  db.pendingNextSlot = record.nextSlot;
+  db.pendingStoredSinceSelect = db.storedSinceSelect;
   if (record.nextSlot >= record.slots.size()) record.nextSlot = 0;
+  db.pendingSlot = record.nextSlot;
+  db.pendingReplaced = record.slots[record.nextSlot];
   --db.crcCount[record.slots[record.nextSlot].crc];
   ++db.crcCount[key.crc];
   record.slots[record.nextSlot] = key;
@@ -37,6 +42,23 @@ DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key) 
   db.storedSinceSelect = true;
   db.selected = true;  // a key stored after a save is written at the next one
   return DupeAnswer::New;
+}
+
+void ConfirmPendingDupe(DupeDatabase& db) { db.pending = false; }
+
+void TakeBackPendingDupe(DupeDatabase& db) {
+  if (!db.pending) return;
+  db.pending = false;
+  DupeRecord& record = db.record;
+  if (db.pendingSlot >= record.slots.size()) return;
+  DupeKey& slot = record.slots[db.pendingSlot];
+  if (db.crcCountValid) {
+    --db.crcCount[slot.crc];
+    ++db.crcCount[db.pendingReplaced.crc];
+  }
+  slot = db.pendingReplaced;
+  record.nextSlot = db.pendingNextSlot;
+  db.storedSinceSelect = db.pendingStoredSinceSelect;
 }
 
 }  // namespace ek

@@ -14,4 +14,10 @@ enum class DupeAnswer { New, Duplicate };
 // without room for a key stores nothing.
 DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key);
 
+// The key of the last New answer is kept only once its message is stored:
+// ConfirmPendingDupe when it is, TakeBackPendingDupe (the slot as it was)
+// when it could not be written whole.
+void ConfirmPendingDupe(DupeDatabase& db);
+void TakeBackPendingDupe(DupeDatabase& db);
+
 }  // namespace ek

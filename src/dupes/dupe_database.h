@@ -66,6 +66,13 @@ struct DupeDatabase {
   // uncounted when the record stops being current (all zero in between).
   std::vector<uint16_t> crcCount;
   bool crcCountValid = false;
+  // The key stored last, until its message is stored too: taken back when
+  // that message cannot be written whole (see TakeBackPendingDupe).
+  bool pending = false;
+  uint16_t pendingSlot = 0;
+  DupeKey pendingReplaced;     // what the slot held before
+  uint16_t pendingNextSlot = 0;
+  bool pendingStoredSinceSelect = false;
 };
 
 enum class DupeOpenResult {

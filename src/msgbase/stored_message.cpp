@@ -82,7 +82,11 @@ StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
 
   bool written = file->writeAll(bytes);
   bool closed = file->close();
-  return written && closed ? StoreResult::kStored : StoreResult::kWriteFailed;
+  if (written && closed) return StoreResult::kStored;
+  // No torn or empty message is left behind.
+  file.reset();
+  host.remove(name);
+  return StoreResult::kWriteFailed;
 }
 
 }  // namespace ek

@@ -45,7 +45,8 @@ enum class StoreResult {
 // A directory whose 65535 is taken has no number left: nothing is created
 // (never 0.Msg) and the message is not stored, as when its file cannot be
 // created. A file that cannot be created is logged ("!Error: Can't create message"
-// and the file name). The caller decides what a short write means for the
+// and the file name). A file not written whole is deleted again. The
+// caller decides what a short write means for the
 // run (StoreMessage in run/ stops it as disk full).
 StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
                                std::string_view text, std::string_view extra,

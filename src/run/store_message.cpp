@@ -1,5 +1,6 @@
 #include "run/store_message.h"
 
+#include "dupes/dupe_check.h"
 #include "msgbase/stored_message.h"
 #include "run/run_end.h"
 
@@ -10,12 +11,17 @@ bool StoreMessage(RunState& run, const MsgHeader& header, std::string_view text,
                   std::string_view prefix) {
   switch (WriteStoredMessage(run.host, run.log, header, text, extra, directory, counter, prefix)) {
     case StoreResult::kStored:
+      ConfirmPendingDupe(run.dupes);
       return true;
     case StoreResult::kNotCreated:
+      ConfirmPendingDupe(run.dupes);
       return false;
     case StoreResult::kWriteFailed:
       break;
   }
+  // The message is not stored (its torn file is gone): a later run must not
+  // take it for a duplicate.
+  TakeBackPendingDupe(run.dupes);
   DiskFullExit(run);
 }
 

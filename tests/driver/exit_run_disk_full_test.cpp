@@ -11,8 +11,9 @@
 namespace ek {
 namespace {
 
-// An area being tossed into: its duplicate record holds a new key, and the
-// scan moved its high water mark to 9. Drive D is current, C was at start.
+// An area being tossed into: its duplicate record holds the key of a message
+// stored (kStored) and the key of the message being written (kPending), and
+// the scan moved its high water mark to 9. Drive D is current, C was at start.
 class DiskFull : public MsgBaseTest {
  protected:
   void prepare(int runMode) {
@@ -22,7 +23,9 @@ class DiskFull : public MsgBaseTest {
     LoadDupeDatabase(run);
     run.areas.current.tag = "TEST";
     SelectDupeArea(run, "TEST");
-    CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, DupeKey{0x1234, 0x5CE4, 0x48A1});
+    CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, kStored);
+    ConfirmPendingDupe(run.dupes);
+    CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, kPending);
     run.hwm.value = 9;
     dir.makeDir("D");
     host.mapDrive('D', dir.path("D"));
@@ -37,7 +40,17 @@ class DiskFull : public MsgBaseTest {
   }
 
   static constexpr size_t kEmptyDupeFile = 4102;
+  static constexpr DupeKey kStored{0x1234, 0x5CE4, 0x48A1};
+  static constexpr DupeKey kPending{0x4321, 0x5CE4, 0x48A2};
 };
+
+// Whether the duplicate file's bytes hold the key (its little-endian words).
+bool HoldsKey(const std::string& file, const DupeKey& key) {
+  const std::string bytes{static_cast<char>(key.crc & 0xFF), static_cast<char>(key.crc >> 8),
+                          static_cast<char>(key.date & 0xFF), static_cast<char>(key.date >> 8),
+                          static_cast<char>(key.time & 0xFF), static_cast<char>(key.time >> 8)};
+  return file.find(bytes) != std::string::npos;
+}
 
 TEST_F(DiskFull, SavesTheDupeRecordOnlyWhenTheJobTosses) {
   struct Case {
@@ -63,10 +76,14 @@ TEST_F(DiskFull, SavesTheDupeRecordOnlyWhenTheJobTosses) {
         },
         ::testing::ExitedWithCode(3),
         "^#0002 \nError writing, is the disk full\\?\n\\[ended on drive C\\]$");
-    EXPECT_EQ(dir.readFile("Rivazid.Dat").size() > kEmptyDupeFile, c.recordSaved);
+    const std::string dupes = dir.readFile("Rivazid.Dat");
+    EXPECT_EQ(dupes.size() > kEmptyDupeFile, c.recordSaved);
+    EXPECT_EQ(HoldsKey(dupes, kStored), c.recordSaved);
+    // The message not written whole is gone, and so is its key.
+    EXPECT_FALSE(HoldsKey(dupes, kPending));
+    EXPECT_FALSE(dir.exists("AREA/2.Msg"));
     std::string mark = dir.readFile("AREA/1.MSG");
     EXPECT_EQ(mark.size() == kHighWaterMarkFileSize && WordAt(mark, 184) == 9, c.markSaved);
-    EXPECT_EQ(dir.readFile("AREA/2.Msg").size(), 50u);
   }
 }
 

@@ -143,5 +143,36 @@ TEST_F(TossNode, AreaWithNumbersUsedUpTakesNoMessage) {
   EXPECT_EQ(dir.readFile("Inbound/BAD_BNDL.000"), bytes) << r.out;
 }
 
+// A message that cannot be written whole (a full disk, here a file-size
+// limit) leaves no torn file and no duplicate key: once there is room, the
+// next run stores it, and every message is there once (formerly the torn
+// message's key was kept and the re-toss dropped it as a duplicate).
+TEST_F(TossNode, MessageNotWrittenWholeIsStoredByTheNextRun) {
+  dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "dupes 100\n");
+  const std::string bytes = PacketBuilder(kLink, kUs)
+                                .message(Echo("NET_DEV", "fits", "small"))
+                                .message(Echo("NET_DEV", "too large", std::string(12000, 'x')))
+                                .message(Echo("SYSOPS", "after", "small"))
+                                .bytes();
+  packet("00000001.PKT", bytes, 5);
+  ek_test::EkOptions options;
+  options.args = {"TOSS"};
+  options.cwd = dir.path();
+  options.fileSizeLimit = 8000;
+  EkResult r = ek_test::RunEk(options);
+  EXPECT_EQ(r.exitCode, 3) << r.out;
+  for (const std::string& name : dir.listNames("Echo/Net_Dev")) {
+    EXPECT_GT(dir.readFile("Echo/Net_Dev/" + name).size(), 190u) << name;
+    EXPECT_EQ(dir.readFile("Echo/Net_Dev/" + name).back(), '\0') << name;
+  }
+  EXPECT_EQ(subjects("Echo/Net_Dev"), std::vector<std::string>{"fits"});
+
+  r = run({"TOSS"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(subjects("Echo/Net_Dev"), (std::vector<std::string>{"fits", "too large"}));
+  EXPECT_EQ(subjects("Echo/Sysops"), std::vector<std::string>{"after"});
+  EXPECT_TRUE(dir.listNames("Dupes").size() <= 1u);  // "fits" seen again at most
+}
+
 }  // namespace
 }  // namespace ek
