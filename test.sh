@@ -52,7 +52,7 @@ for kind in normal sanitize; do
     awk '/^ *[0-9]+\/[0-9]+ Test +#/ { show = ($0 !~ / Passed /) }
          /^ *Start +[0-9]+:/ { show = 0 }
          /tests passed|tests failed/ { exit }
-         show' "$dir/ctest.log" | head -n 600
+         show' "$dir/ctest.log" | head -n 600 || true
   fi
   sed -n '/tests passed\|tests failed/,$p' "$dir/ctest.log"
   [[ $status -eq 0 ]] || echo "=== $kind: tests failed (full output in $dir/ctest.log)"
@@ -91,9 +91,10 @@ clang=$(command -v clang++-14 || command -v clang++ || true)
 if [[ -z $clang ]]; then
   echo "=== fuzz: clang++ is missing (Debian packages clang-14 libclang-rt-14-dev)"
   failed=1
-elif ! { cmake -S . -B build-test-fuzz -DEK_FUZZ=ON -DCMAKE_CXX_COMPILER="$clang" &&
-         cmake --build build-test-fuzz -j"$jobs" --target fuzz; } >build-test-fuzz.log 2>&1; then
-  cat build-test-fuzz.log
+elif ! { mkdir -p build-test-fuzz &&
+         cmake -S . -B build-test-fuzz -DEK_FUZZ=ON -DCMAKE_CXX_COMPILER="$clang" &&
+         cmake --build build-test-fuzz -j"$jobs" --target fuzz; } >build-test-fuzz/build.log 2>&1; then
+  cat build-test-fuzz/build.log
   echo "=== fuzz build failed (libFuzzer comes with the Debian package libclang-rt-14-dev)"
   failed=1
 else
