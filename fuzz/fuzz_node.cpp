@@ -86,6 +86,7 @@ class FencedHost : public PosixHost {
   bool makeDirectory(std::string_view path) override {
     return inside(path) && PosixHost::makeDirectory(path);
   }
+  bool removeTree(std::string_view path) override { return inside(path) && PosixHost::removeTree(path); }
   bool setFileStamp(std::string_view path, DosStamp stamp) override {
     return inside(path) && PosixHost::setFileStamp(path, stamp);
   }

@@ -14,6 +14,7 @@
 #include "inbound/archive_type.h"
 #include "inbound/bundle_sender.h"
 #include "inbound/packet_directory.h"
+#include "inbound/private_unpack.h"
 
 namespace ek {
 
@@ -94,7 +95,7 @@ bool DeleteBundle(RunState& run, const std::string& path) {
 
 }  // namespace
 
-int UnpackArchive(RunState& run, std::string_view path) {
+int UnpackArchive(RunState& run, std::string_view path, std::string_view into) {
   Progress(run.log, "Determining packing method...");
   std::unique_ptr<File> file = run.host.open(path, OpenMode::ReadPlain);
   if (!file) return -2;
@@ -114,26 +115,89 @@ int UnpackArchive(RunState& run, std::string_view path) {
   file.reset();
 
   std::string archive = run.host.hostPath(path);
+  // The unpacker extracts into its current directory.
+  const std::string current = run.host.currentDirectory();
+  if (!into.empty() && !run.host.changeDirectory(into)) {
+    LogSystemError(run.log, Format("!Unable to change to '%.*s'", static_cast<int>(into.size()), into.data()));
+    return -2;
+  }
   int result = run.cfg.swap == 0 ? SpawnUnpacker(run, *entry, archive)
                                  : RunUnpacker(run, *entry, archive);
+  if (!into.empty()) run.host.changeDirectory(current);
   if (result != 0) Progress(run.log, Format("ret = %d (0x%x)\n", result, static_cast<unsigned>(result)));
   return result;
 }
 
-void UnpackBundles(RunState& run) {
-  if (run.opt.noBundles) return;
-  // A run that tosses tosses the packets of its bundles; the UNPACK job only
-  // extracts them and deletes each bundle as soon as it is unpacked.
+namespace {
+
+// What becomes of a bundle once its unpacker has ended: its packets are
+// moved into the current directory and, in a run that tosses, tossed from
+// there; then the bundle is deleted or kept as BAD_ARC, and its private
+// directory goes. `here`: the bundle is still in the inbound (an unpack an
+// earlier run left may have seen it deleted already).
+void FinishBundle(RunState& run, const PrivateUnpack& unpack, bool here) {
   const bool tossJob = (run.opt.runMode & kModeToss) != 0;
   const bool killBefore = run.cfg.killCompressedBefore || run.opt.unpack != 0;
+  const std::string& path = unpack.bundle;
+  const size_t cut = path.find_last_of("\\/");
+  const std::string directory = cut == std::string::npos ? "" : path.substr(0, cut);
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+
+  MovePacketsOut(run, unpack);
+  bool deleteTried = false;
+  if (unpack.result == 0 && killBefore && here) {
+    Progress(run.log, Format("Unarc of '%s' successful, deleting.\n", path.c_str()));
+    DeleteBundle(run, path);
+    deleteTried = true;
+    if (!tossJob) ++run.opt.unpack;
+  }
+
+  if (!tossJob) {
+    if (unpack.result != 0 && here) MoveBadBundle(run, directory, name, "BAD_ARC");
+  } else if (TossPacketDirectory(run, ".") || unpack.packets > 0) {
+    if (unpack.result == 0) {
+      Progress(run.log, Format("Unpack of '%s' complete.\n", path.c_str()));
+      if (!deleteTried && here) DeleteBundle(run, path);
+    } else if (here) {
+      // The packets that came out are tossed; the bundle is kept for
+      // whatever did not come out.
+      MoveBadBundle(run, directory, name, "BAD_ARC");
+    }
+  } else {
+    LogMessage(run.log, Format("!No files in archive '%s'", path.c_str()));
+    if (!deleteTried && here) MoveBadBundle(run, directory, name, "BAD_ARC");
+  }
+  RemovePrivateUnpack(run, unpack);
+  if (tossJob && run.totals.maximumReached) ExitRun(run, 5);
+
+  // A bundle that could be neither deleted nor moved stays for the next
+  // run; it is not taken again in this one.
+  if (here && run.host.exists(path)) PassOver(run, directory, name);
+}
+
+// Whether the bundle an unpack names is still the file that was unpacked.
+bool BundleStillThere(RunState& run, const PrivateUnpack& unpack) {
+  DosStamp stamp;
+  return run.host.fileSize(unpack.bundle) == static_cast<int64_t>(unpack.size) &&
+         run.host.fileStamp(unpack.bundle, stamp) && stamp.date == unpack.stamp.date &&
+         stamp.time == unpack.stamp.time;
+}
+
+}  // namespace
+
+void UnpackBundles(RunState& run) {
+  if (run.opt.noBundles) return;
+  // Unpacks an earlier run could not finish come first: their packets are
+  // tossed, not unpacked again.
+  for (const PrivateUnpack& unpack : LeftOverUnpacks(run)) FinishBundle(run, unpack, BundleStillThere(run, unpack));
 
   for (const InboundDir& inbound : run.cfg.inbound) {
     if (inbound.options & (kInNoToss | kInNoArcmail)) continue;
     const std::string pattern = JoinPath(run.log.pathForm, inbound.directory, "*.*");
-    std::vector<std::string> stuck = PassedOverIn(run, inbound.directory);
     PickedFile bundle;
     for (;;) {
       CheckBreak(run);
+      std::vector<std::string> stuck = PassedOverIn(run, inbound.directory);
       if (!PickOldestFile(run, pattern, kArcmailExtensions, kArcmailCompared, bundle, stuck)) break;
       const std::string path = JoinPath(run.log.pathForm, inbound.directory, bundle.name);
 
@@ -143,43 +207,28 @@ void UnpackBundles(RunState& run) {
       LogMessage(run.log, line);
       Progress(run.log, Format("\n%s...\n", line.c_str() + 2));
 
-      int result = UnpackArchive(run, path);
-      // A break while the unpacker ran ends it: the bundle stays as it is.
-      CheckBreak(run);
-      bool deleteTried = false;
-      if (result != 0) {
-        Progress(run.log, "\n");
-        LogMessage(run.log, Format("!Error while unarcing archive file '%s'. Retcode %d", path.c_str(), result));
-      } else if (killBefore) {
-        Progress(run.log, Format("Unarc of '%s' successful, deleting.\n", path.c_str()));
-        DeleteBundle(run, path);
-        deleteTried = true;
-        if (!tossJob) ++run.opt.unpack;
-      }
-
-      if (!tossJob) {
-        if (result != 0) MoveBadBundle(run, inbound.directory, bundle.name, "BAD_ARC");
-      } else if (TossPacketDirectory(run, ".")) {
-        if (result == 0) {
-          Progress(run.log, Format("Unpack of '%s' complete.\n", path.c_str()));
-          if (!deleteTried) DeleteBundle(run, path);
-        } else {
-          // The packets that came out are tossed; the bundle is kept for
-          // whatever did not come out.
-          MoveBadBundle(run, inbound.directory, bundle.name, "BAD_ARC");
-        }
-      } else {
-        LogMessage(run.log, Format("!No files in archive '%s'", path.c_str()));
-        if (!deleteTried) MoveBadBundle(run, inbound.directory, bundle.name, "BAD_ARC");
-      }
-      if (tossJob && run.totals.maximumReached) ExitRun(run, 5);
-
-      // A bundle that could be neither deleted nor moved stays for the next
-      // run; it is not taken again in this one.
-      if (run.host.exists(path)) {
-        stuck.push_back(bundle.name);
+      PrivateUnpack unpack;
+      unpack.bundle = path;
+      unpack.size = bundle.size;
+      run.host.fileStamp(path, unpack.stamp);
+      if (!MakePrivateUnpack(run, unpack)) {
         PassOver(run, inbound.directory, bundle.name);
+        continue;
       }
+      unpack.result = UnpackArchive(run, path, UnpackOutDirectory(run, unpack));
+      // A break while the unpacker ran ends it: the bundle stays as it is
+      // (and its directory goes in the next run).
+      CheckBreak(run);
+      if (unpack.result != 0) {
+        Progress(run.log, "\n");
+        LogMessage(run.log, Format("!Error while unarcing archive file '%s'. Retcode %d", path.c_str(),
+                                   unpack.result));
+      }
+      if (!RecordUnpackEnd(run, unpack)) {
+        RemovePrivateUnpack(run, unpack);
+        DiskFullExit(run);
+      }
+      FinishBundle(run, unpack, true);
     }
   }
 }

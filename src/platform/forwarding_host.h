@@ -31,6 +31,7 @@ class ForwardingHost : public Host {
     return inner_.rename(from, to);
   }
   bool makeDirectory(std::string_view path) override { return inner_.makeDirectory(path); }
+  bool removeTree(std::string_view path) override { return inner_.removeTree(path); }
   std::vector<DirEntry> list(std::string_view pattern, uint8_t attributeMask = 0) override {
     return inner_.list(pattern, attributeMask);
   }

@@ -112,6 +112,10 @@ class Host {
   // Never replaces an existing target: fails, both files intact.
   virtual bool rename(std::string_view from, std::string_view to) = 0;
   virtual bool makeDirectory(std::string_view path) = 0;
+  // Removes a directory and everything below it. Symbolic links below it are
+  // removed themselves, never followed; a path that is no directory (or a
+  // link to one) is left alone. False when anything stays.
+  virtual bool removeTree(std::string_view path) = 0;
   // Entries matching a DOS wildcard pattern such as "C:\Fido\Net\*.MSG" or
   // "*.?LO", case ignored. Directories are listed only when the mask holds
   // kAttrDirectory. Sorted by name for a stable order.

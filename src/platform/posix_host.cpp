@@ -99,6 +99,35 @@ int DriveIndex(char drive) {
   return drive - 'A';
 }
 
+// Empties the directory open as `dir` (closed here), never
+// following a link; false when an entry stays.
+bool EmptyDirectoryAt(int dir) {
+  DIR* d = ::fdopendir(dir);
+  if (!d) {
+    ::close(dir);
+    return false;
+  }
+  bool all = true;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      all = false;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      int sub = ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0 || !EmptyDirectoryAt(sub) || ::unlinkat(::dirfd(d), name.c_str(), AT_REMOVEDIR) != 0)
+        all = false;
+    } else if (::unlinkat(::dirfd(d), name.c_str(), 0) != 0) {
+      all = false;
+    }
+  }
+  ::closedir(d);
+  return all;
+}
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -483,6 +512,24 @@ bool PosixHost::makeDirectory(std::string_view path) {
   }
   if (::mkdir(r.path.c_str(), 0777) != 0) return fail();
   cache_.noteAdded(r.parent, r.leaf);
+  return true;
+}
+
+bool PosixHost::removeTree(std::string_view path) {
+  Resolved r = resolve(path);
+  if (r.unmapped) return fail();
+  if (r.leaf.empty()) {
+    errno = EBUSY;  // a drive root or "/" is never removed
+    return fail();
+  }
+  int dir = ::open(r.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return fail();
+  const bool emptied = EmptyDirectoryAt(dir);
+  const bool removed = emptied && ::rmdir(r.path.c_str()) == 0;
+  cache_.forget(r.path);
+  paths_.clear();
+  if (!removed) return fail();
+  cache_.noteRemoved(r.parent, r.leaf);
   return true;
 }
 

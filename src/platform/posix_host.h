@@ -62,6 +62,7 @@ class PosixHost : public Host {
   bool remove(std::string_view path) override;
   bool rename(std::string_view from, std::string_view to) override;
   bool makeDirectory(std::string_view path) override;
+  bool removeTree(std::string_view path) override;
   std::vector<DirEntry> list(std::string_view pattern, uint8_t attributeMask = 0) override;
 
   char currentDrive() override { return drive_; }

@@ -8,6 +8,8 @@
 
 #include "base/format.h"
 #include "e2e/toss_node.h"
+#include "inbound/bundle_test_support.h"
+#include "platform/posix_host.h"
 
 namespace ek {
 namespace {
@@ -141,6 +143,80 @@ TEST_F(TossNode, AreaWithNumbersUsedUpTakesNoMessage) {
   EXPECT_TRUE(Contains(log(), "!No message number left in ECHO\\NET_DEV: ECHO\\NET_DEV\\65535.Msg exists\r\n"))
       << log();
   EXPECT_EQ(dir.readFile("Inbound/BAD_BNDL.000"), bytes) << r.out;
+}
+
+// A zip bundle that carries the node's own file names beside its packet,
+// unpacked with the sample node's "unzip -o -j" line: the packet is tossed,
+// Ek.Cfg and Areas.Bbs stay as they were (formerly the bundle replaced them,
+// being unpacked into the node root), a link in the bundle is not followed,
+// and a packet name already taken in the current directory gets a fresh one.
+TEST_F(TossNode, BundleIsUnpackedInPrivate) {
+  ASSERT_TRUE(test::ToolInstalled("zip"));
+  dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "zip_unpack 0 unzip -o -j -qq %s\n");
+  const std::string config = dir.readFile("Ek.Cfg");
+  const std::string areas = dir.readFile("Areas.Bbs");
+  dir.writeFile("0000000c.pkt", "too short to toss");  // taken, never tossed
+  dir.makeDir("src");
+  dir.writeFile("src/Ek.Cfg", "address 9:9/9\nnetmail /tmp\n");
+  dir.writeFile("src/Areas.Bbs", "Evil ! Sysop\r\n/tmp EVIL 9:9/9\r\n");
+  dir.writeFile("src/0000000c.pkt", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "from bundle")).bytes());
+  ScratchDir outside;
+  outside.writeFile("target.pkt", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "outside")).bytes());
+  ASSERT_EQ(::symlink(outside.path("target.pkt").c_str(), dir.path("src/0000000d.pkt").c_str()), 0);
+  ASSERT_EQ(test::RunTool(dir.path("src"), {"zip", "-q", "-y", "b.zip", "Ek.Cfg", "Areas.Bbs", "0000000c.pkt",
+                                            "0000000d.pkt"}),
+            0);
+  dir.writeFile("Inbound/0000000a.mo0", dir.readFile("src/b.zip"));
+
+  EkResult r = run({"TOSS"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(subjects("Echo/Net_Dev"), std::vector<std::string>{"from bundle"});
+  EXPECT_EQ(dir.readFile("Ek.Cfg"), config);
+  EXPECT_EQ(dir.readFile("Areas.Bbs"), areas);
+  EXPECT_EQ(dir.readFile("0000000c.pkt"), "too short to toss");
+  EXPECT_EQ(dir.listNames("Inbound"), std::vector<std::string>{});
+  for (const std::string& name : dir.listNames()) EXPECT_NE(name.substr(0, 8), "EKUNPACK") << name;
+  EXPECT_TRUE(Contains(log(), "!Passing over 'EKUNPACK.000\\OUT\\0000000d.pkt': a symbolic link\r\n")) << log();
+}
+
+// Unpacks a killed run left behind. One whose unpacker had ended (STATE
+// written) is finished: the packets still in it are tossed and its bundle
+// deleted, not unpacked again. One whose unpacker had not ended is removed,
+// and its bundle unpacked afresh.
+TEST_F(TossNode, UnpacksOfAnEarlierRunAreFinishedOrDoneAgain) {
+  ASSERT_TRUE(test::ToolInstalled("zip"));
+  dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "zip_unpack 0 unzip -o -j -qq %s\n");
+  dir.makeDir("src");
+  auto zipped = [&](const std::string& subject) {
+    dir.writeFile("src/00000001.pkt", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", subject)).bytes());
+    EXPECT_EQ(test::RunTool(dir.path("src"), {"zip", "-q", "b.zip", "00000001.pkt"}), 0);
+    std::string bytes = dir.readFile("src/b.zip");
+    ::unlink(dir.path("src/b.zip").c_str());
+    return bytes;
+  };
+  // Unpacked and half moved out: one packet tossed already, one still in OUT.
+  packet("0000000a.mo0", zipped("bundle a, unpacked again"), 10);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.path("Inbound/0000000a.mo0").c_str(), &st), 0);
+  DosStamp stamp;
+  ASSERT_TRUE(PosixHost().fileStamp(dir.path("Inbound/0000000a.mo0"), stamp));
+  dir.makeDir("EKUNPACK.000/OUT");
+  dir.writeFile("EKUNPACK.000/OUT/00000002.pkt", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "rest of a")).bytes());
+  dir.writeFile("EKUNPACK.000/STATE", Format("EK unpack 1\nInbound\\0000000a.mo0\n%ld %u %u\n0\n2\n",
+                                             static_cast<long>(st.st_size), stamp.date, stamp.time));
+  // Killed while unzip ran.
+  packet("0000000b.tu0", zipped("bundle b"), 5);
+  dir.makeDir("EKUNPACK.001/OUT");
+  dir.writeFile("EKUNPACK.001/OUT/00000001.pkt", "torn");
+
+  EkResult r = run({"TOSS"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(subjects("Echo/Net_Dev"), (std::vector<std::string>{"rest of a", "bundle b"}));
+  EXPECT_EQ(dir.listNames("Inbound"), std::vector<std::string>{});
+  for (const std::string& name : dir.listNames()) EXPECT_NE(name.substr(0, 8), "EKUNPACK") << name;
+  EXPECT_TRUE(Contains(log(), "!Finishing the unpack of 'Inbound\\0000000a.mo0' that an earlier run began\r\n"))
+      << log();
+  EXPECT_TRUE(Contains(log(), "!Removing 'EKUNPACK.001': its unpack did not end\r\n")) << log();
 }
 
 // A message that cannot be written whole (a full disk, here a file-size

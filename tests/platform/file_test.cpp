@@ -137,5 +137,23 @@ TEST_F(PlatformHostTest, RemoveFilesAndEmptyDirectories) {
   EXPECT_TRUE(dir.listNames().empty());
 }
 
+// A tree goes with everything in it; links in it are removed, never
+// followed, and a link to a directory is no tree to remove.
+TEST_F(PlatformHostTest, RemoveTreeNeverFollowsLinks) {
+  ScratchDir outside;
+  outside.writeFile("keep/file", "kept");
+  dir.writeFile("Unpack/OUT/sub/deep.pkt", "x");
+  dir.writeFile("Unpack/STATE", "y");
+  ASSERT_EQ(::symlink(outside.path("keep").c_str(), dir.path("Unpack/OUT/dirlink").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.path("keep/file").c_str(), dir.path("Unpack/OUT/filelink").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.path("keep").c_str(), dir.path("Link").c_str()), 0);
+  EXPECT_FALSE(host.removeTree("C:\\LINK"));
+  EXPECT_FALSE(host.removeTree("C:\\"));
+  EXPECT_TRUE(host.removeTree("C:\\unpack"));
+  EXPECT_FALSE(host.exists("C:\\Unpack"));
+  EXPECT_EQ(dir.listNames(), std::vector<std::string>{"Link"});
+  EXPECT_EQ(outside.readFile("keep/file"), "kept");
+}
+
 }  // namespace
 }  // namespace ek
