@@ -87,12 +87,12 @@ fi
 # The fuzz targets, built with clang, each run a few seconds on a copy of its
 # seed corpus (fuzz/README.md has the longer run).
 echo "=== fuzz build (build-test-fuzz)"
+mkdir -p build-test-fuzz
 clang=$(command -v clang++-14 || command -v clang++ || true)
 if [[ -z $clang ]]; then
   echo "=== fuzz: clang++ is missing (Debian packages clang-14 libclang-rt-14-dev)"
   failed=1
-elif ! { mkdir -p build-test-fuzz &&
-         cmake -S . -B build-test-fuzz -DEK_FUZZ=ON -DCMAKE_CXX_COMPILER="$clang" &&
+elif ! { cmake -S . -B build-test-fuzz -DEK_FUZZ=ON -DCMAKE_CXX_COMPILER="$clang" &&
          cmake --build build-test-fuzz -j"$jobs" --target fuzz; } >build-test-fuzz/build.log 2>&1; then
   cat build-test-fuzz/build.log
   echo "=== fuzz build failed (libFuzzer comes with the Debian package libclang-rt-14-dev)"
