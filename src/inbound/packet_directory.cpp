@@ -7,6 +7,10 @@
 #include "base/text_edit.h"
 #include "platform/dos_name.h"
 #include "inbound/packet_tosser.h"
+#include "base/tag_crc.h"
+#include "run/area_records.h"
+#include "msgbase/packet_header.h"
+#include "run/toss_journal.h"
 
 namespace ek {
 
@@ -112,54 +116,94 @@ bool PickOldestFile(RunState& run, std::string_view pattern,
   return found;
 }
 
+namespace {
+
+enum class Tossed { kGone, kStays, kLimitReached };
+
+// Tosses one packet and deletes it or moves it aside by its result; the
+// journal of the packet goes once that is done.
+Tossed TossAndDispose(RunState& run, std::string_view directory, const std::string& name) {
+  const std::string path = JoinPath(run.log.pathForm, directory, name);
+  bool gone = true;
+  bool limit = false;
+  switch (TossPacket(run, directory, name)) {
+    case kTossOk:
+      Progress(run.log, Format("Toss of bundle %s successful, deleting.\n", path.c_str()));
+      if (!run.host.remove(path)) {
+        LogSystemError(run.log, Format("!Unable to delete '%s'", path.c_str()));
+        gone = false;
+      }
+      ReportAreas(run);
+      limit = run.totals.maximumReached;
+      break;
+    case kTossGrunged:
+      Progress(run.log, "\nGrunged bundle, saving as ");
+      gone = MoveBadBundle(run, directory, name, "BAD_BNDL");
+      break;
+    case kTossEmpty:
+      Progress(run.log, "\nNull bundle, deleting.\n");
+      if (!run.host.remove(path)) {
+        LogSystemError(run.log, Format("!Unable to delete '%s'", path.c_str()));
+        gone = false;
+      }
+      break;
+    case kTossIoFailure:
+      Progress(run.log, Format("\nIO failure while unpacking %s, saving as ", path.c_str()));
+      gone = MoveBadBundle(run, directory, name, "BAD_BNDL");
+      break;
+    default:
+      Progress(run.log, Format("\nBad password for bundle %s, saving as ", path.c_str()));
+      gone = MoveBadBundle(run, directory, name, "SEC_BNDL");
+      break;
+  }
+  EndJournalPacket(run);
+  if (!gone) PassOver(run, directory, name);
+  if (limit) return Tossed::kLimitReached;
+  return gone ? Tossed::kGone : Tossed::kStays;
+}
+
+// Whether the packet a journal names is still there as it was.
+bool JournalledPacketThere(RunState& run, const JournalPacket& packet) {
+  std::unique_ptr<File> file =
+      run.host.open(JoinPath(run.log.pathForm, packet.directory, packet.name), OpenMode::ReadPlain);
+  char head[kPacketHeaderSize];
+  return file && file->size() == static_cast<int64_t>(packet.size) && file->readFully(head, sizeof head) &&
+         Crc16Upper(0, std::string_view(head, sizeof head)) == packet.headCheck;
+}
+
+// The packet whose toss an earlier run did not finish comes before any
+// other, so that its journal is not lost; when it is gone, the duplicate
+// keys its journal holds are kept. False when the max_msgs limit was
+// reached.
+bool ResumeJournalledPacket(RunState& run) {
+  if (!ReadTossJournal(run)) return true;
+  const JournalPacket packet = run.journal.recorded;
+  if (JournalledPacketThere(run, packet)) {
+    return TossAndDispose(run, packet.directory, packet.name) != Tossed::kLimitReached;
+  }
+  ReplayJournalKeys(run, run.journal.earlier.stores, run.journal.earlier.stores.size());
+  SaveDupeArea(run);
+  EndJournalPacket(run);
+  return true;
+}
+
+}  // namespace
+
 int TossPacketDirectory(RunState& run, std::string_view directory) {
+  if (!run.journal.looked && !ResumeJournalledPacket(run)) return 1;
   const PathForm form = run.log.pathForm;
   const std::string pattern = JoinPath(form, directory, "*.PKT");
-  // Files of this directory passed over earlier in the run, also in another
-  // pass over it (the current directory is tossed after each bundle).
-  std::vector<std::string> stuck = PassedOverIn(run, directory);
   bool processed = false;
   PickedFile packet;
   for (;;) {
     CheckBreak(run);
+    // Files of this directory passed over earlier in the run, also in
+    // another pass over it (the current directory is tossed after each
+    // bundle).
+    std::vector<std::string> stuck = PassedOverIn(run, directory);
     if (!PickOldestFile(run, pattern, kPacketExtensions, 3, packet, stuck)) break;
     processed = true;
-    const std::string path = JoinPath(form, directory, packet.name);
-    bool gone = true;
-    switch (TossPacket(run, directory, packet.name)) {
-      case kTossOk:
-        Progress(run.log, Format("Toss of bundle %s successful, deleting.\n", path.c_str()));
-        if (!run.host.remove(path)) {
-          LogSystemError(run.log, Format("!Unable to delete '%s'", path.c_str()));
-          gone = false;
-        }
-        ReportAreas(run);
-        if (run.totals.maximumReached) return 1;
-        break;
-      case kTossGrunged:
-        Progress(run.log, "\nGrunged bundle, saving as ");
-        gone = MoveBadBundle(run, directory, packet.name, "BAD_BNDL");
-        break;
-      case kTossEmpty:
-        Progress(run.log, "\nNull bundle, deleting.\n");
-        if (!run.host.remove(path)) {
-          LogSystemError(run.log, Format("!Unable to delete '%s'", path.c_str()));
-          gone = false;
-        }
-        break;
-      case kTossIoFailure:
-        Progress(run.log, Format("\nIO failure while unpacking %s, saving as ", path.c_str()));
-        gone = MoveBadBundle(run, directory, packet.name, "BAD_BNDL");
-        break;
-      default:
-        Progress(run.log, Format("\nBad password for bundle %s, saving as ", path.c_str()));
-        gone = MoveBadBundle(run, directory, packet.name, "SEC_BNDL");
-        break;
-    }
-    if (!gone) {
-      stuck.push_back(packet.name);
-      PassOver(run, directory, packet.name);
-    }
+    if (TossAndDispose(run, directory, packet.name) == Tossed::kLimitReached) return 1;
   }
   return processed ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 #include "msgbase/origin_line.h"
 #include "msgbase/own_addresses.h"
 #include "run/store_message.h"
+#include "run/toss_journal.h"
 #include "outbound/netmail_packer.h"
 
 namespace ek {
@@ -209,7 +210,13 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   }
 
   AreaEntry& area = run.areas.table[static_cast<size_t>(current.index)];
-  if (CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, MakeMessageKey(header, written)) == DupeAnswer::Duplicate) {
+  const DupeKey key = MakeMessageKey(header, written);
+  if (CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, key) == DupeAnswer::Duplicate) {
+    if (StoredBeforeTheEnd(run, key)) {
+      // Stored by the run that ended; only its key had reached the file.
+      Console(run, "%s -=> stored before\n", tag.c_str());
+      return;
+    }
     ++area.dupes;
     Console(run, "%s -=> Duplicate message, ", tag.c_str());
     if (run.cfg.saveDupesDir.empty()) {

@@ -11,7 +11,10 @@
 #include "run/run_end.h"
 #include "log/log.h"
 #include "run/run_state.h"
+#include "base/tag_crc.h"
+#include "dupes/dupe_check.h"
 #include "dupes/dupe_database.h"
+#include "echo/activate_area.h"
 #include "inbound/packet_forward.h"
 #include "inbound/packet_password.h"
 #include "inbound/packet_message_toss.h"
@@ -84,7 +87,8 @@ class PacketReader {
     buffer_ = run_.messageBuffer.data();
   }
 
-  int run();
+  // Walks the packet from `start` (a message start).
+  int run(int64_t start = kPacketHeaderSize);
 
  private:
   enum class Step { Continue, Finished, Grunged, IoFailure };
@@ -120,8 +124,8 @@ bool PacketReader::fill(int64_t position) {
   return true;
 }
 
-int PacketReader::run() {
-  int64_t next = kPacketHeaderSize;
+int PacketReader::run(int64_t start) {
+  int64_t next = start;
   Step step = Step::Continue;
   while (step == Step::Continue && next < toss_.size) {
     if (!fill(next)) {
@@ -134,17 +138,22 @@ int PacketReader::run() {
   }
   toss_.file.reset();
   SaveDupeArea(run_);
+  int result = kTossOk;
   switch (step) {
     case Step::Grunged:
-      return kTossGrunged;
+      result = kTossGrunged;
+      break;
     case Step::IoFailure:
       LogMessage(run_.log, Format("    ! IO failed on %s", toss_.path.c_str()));
-      return kTossIoFailure;
+      result = kTossIoFailure;
+      break;
     default:
+      // Keep a packet whose messages could not all be stored.
+      if (toss_.storeFailed) result = kTossIoFailure;
       break;
   }
-  // Keep a packet whose messages could not all be stored.
-  return toss_.storeFailed ? kTossIoFailure : kTossOk;
+  JournalPacketDone(run_, result);
+  return result;
 }
 
 PacketReader::Step PacketReader::walkBuffer(int64_t& next) {
@@ -168,6 +177,7 @@ PacketReader::Step PacketReader::walkBuffer(int64_t& next) {
     message.fixed.attribute &= 0xFE13;
     char* text = buffer_ + (message.text - buffer_);
     char* following = buffer_ + (message.end - buffer_);
+    run_.journal.offset = static_cast<uint32_t>(position_ + (at - buffer_));
     TossPackedMessage(toss_, message, text);
     at = following;
   }
@@ -247,7 +257,49 @@ PacketReader::Step PacketReader::tooBig(const PackedMessageView& message, int64_
   }
 }
 
+// Resumes the packet an earlier run was tossing when it ended: the
+// duplicate keys of the messages it stored are put back and the messages
+// before its last store are passed over; that store is in doubt (settled
+// by StoreMessage). A packet it had finished gets the result it had.
+int ResumePacket(PacketToss& toss, PacketReader& reader) {
+  RunState& run = toss.run;
+  TossJournal& journal = run.journal;
+  const std::vector<JournalStore>& stores = journal.earlier.stores;
+  LogMessage(run.log, Format("!Resuming '%s', whose toss an earlier run did not finish", toss.path.c_str()));
+  if (journal.earlier.done) {
+    ReplayJournalKeys(run, stores, stores.size());
+    toss.file.reset();
+    SaveDupeArea(run);
+    return journal.earlier.result;
+  }
+  int64_t start = kPacketHeaderSize;
+  if (!stores.empty()) {
+    ReplayJournalKeys(run, stores, stores.size() - 1);
+    journal.doubt = stores.back();
+    journal.doubtful = true;
+    if (journal.doubt.offset >= kPacketHeaderSize && journal.doubt.offset < toss.size) start = journal.doubt.offset;
+  }
+  for (const JournalStore& store : stores) toss.storeFailed = toss.storeFailed || store.failed;
+  return reader.run(start);
+}
+
 }  // namespace
+
+void ReplayJournalKeys(RunState& run, const std::vector<JournalStore>& stores, size_t count) {
+  std::string lastTag;
+  bool usable = false;
+  for (size_t i = 0; i < count && i < stores.size(); ++i) {
+    const JournalStore& store = stores[i];
+    if (store.tag.empty()) continue;
+    if (store.tag != lastTag || i == 0) {
+      lastTag = store.tag;
+      usable = ActivateArea(run, store.tag, -1) == 0 && run.areas.current.index >= 0;
+    }
+    if (!usable) continue;
+    CheckAndAddDupe(run.dupes, false, store.key);
+    ConfirmPendingDupe(run.dupes);
+  }
+}
 
 int TossPacket(RunState& run, std::string_view directory, std::string_view name) {
   PacketToss toss(run);
@@ -299,7 +351,14 @@ int TossPacket(RunState& run, std::string_view directory, std::string_view name)
     return kTossBadPassword;
   }
 
-  return PacketReader(toss).run();
+  // The journal follows this packet from here; one an earlier run left of
+  // this same packet is resumed.
+  const JournalPacket journalled{std::string(directory), std::string(name), static_cast<uint32_t>(toss.size),
+                                 Crc16Upper(0, std::string_view(reinterpret_cast<const char*>(head), sizeof head))};
+  const bool resuming = run.journal.file && run.journal.recorded == journalled;
+  BeginJournalPacket(run, journalled);
+  PacketReader reader(toss);
+  return resuming ? ResumePacket(toss, reader) : reader.run();
 }
 
 }  // namespace ek

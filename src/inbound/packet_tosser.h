@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "msgbase/packed_message.h"
 #include "msgbase/msg_header.h"
 #include "platform/host.h"
+#include "run/toss_journal.h"
 
 namespace ek {
 
@@ -38,6 +40,10 @@ int TossPacket(RunState& run, std::string_view directory, std::string_view name)
 // dateWritten kept and dateArrived set to now under opus_date, otherwise
 // dateWritten cleared.
 DosStamp BuildStoredHeader(RunState& run, const PackedMessageView& message, MsgHeader& header);
+
+// Puts the duplicate keys of the first `count` stores back into the
+// database (keys it holds already stay once), through their areas.
+void ReplayJournalKeys(RunState& run, const std::vector<JournalStore>& stores, size_t count);
 
 // True when zone:net/node is listed by routethru.
 bool IsRouteThruNode(const RunState& run, int16_t zone, int16_t net, int16_t node);

@@ -19,16 +19,6 @@ std::string MarkFileName(std::string_view directory) {
   return name;
 }
 
-bool ReadFully(File& file, uint8_t* buffer, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    long got = file.read(buffer + done, count - done);
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string BuildHighWaterMarkFile(const LocalTime& now, bool opusDate, uint16_t mark1,
@@ -61,7 +51,7 @@ void LoadHighWaterMark(Host& host, std::string_view directory, int selected, Hig
 
   std::unique_ptr<File> file = host.open(MarkFileName(directory), OpenMode::Read);
   uint8_t bytes[kMsgHeaderSize];
-  if (!file || !ReadFully(*file, bytes, sizeof bytes)) return;
+  if (!file || !file->readFully(bytes, sizeof bytes)) return;
   MsgHeader header;
   DecodeMsgHeader(bytes, header);
   hwm.mark1 = header.replyTo;

@@ -15,6 +15,10 @@ namespace {
 // How many taken numbers in a row are stepped over before giving up.
 constexpr int kMaxTakenNumbers = 100;
 
+// The stored header's dateWritten and dateArrived words.
+constexpr size_t kDatesAt = 176;
+constexpr size_t kDatesEnd = 184;
+
 std::string_view UpToNul(std::string_view text) {
   if (text.empty()) return text;
   const void* nul = std::memchr(text.data(), '\0', text.size());
@@ -23,6 +27,50 @@ std::string_view UpToNul(std::string_view text) {
 }
 
 }  // namespace
+
+std::string StoredMessageBytes(const MsgHeader& header, std::string_view text,
+                               std::string_view extra, std::string_view prefix) {
+  prefix = UpToNul(prefix);
+  text = UpToNul(text);
+  extra = UpToNul(extra);
+  std::string bytes;
+  bytes.reserve(kMsgHeaderSize + prefix.size() + text.size() + extra.size() + 1);
+  bytes.resize(kMsgHeaderSize);
+  EncodeMsgHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
+  bytes += prefix;
+  bytes += text;
+  bytes += extra;
+  bytes += '\0';
+  return bytes;
+}
+
+StoredCopy FindStoredCopy(Host& host, Log& log, std::string_view directory, uint16_t number,
+                          std::string_view bytes) {
+  // The header's two dates are left out of the comparison.
+  auto same = [&](std::string_view file) {
+    for (size_t i = 0; i < file.size(); ++i) {
+      if (i >= kDatesAt && i < kDatesEnd) continue;
+      if (file[i] != bytes[i]) return false;
+    }
+    return true;
+  };
+  StoredCopy found = StoredCopy::kNone;
+  for (int tried = 0; tried < kMaxTakenNumbers && number != 0; ++tried, ++number) {
+    const std::string name = MessageFileName(log.pathForm, directory, number);
+    std::unique_ptr<File> file = host.open(name, OpenMode::Read);
+    if (!file) break;
+    const int64_t size = file->size();
+    if (size < 0 || size > static_cast<int64_t>(bytes.size())) continue;
+    std::string content(static_cast<size_t>(size), '\0');
+    if (!file->readFully(content.data(), content.size())) continue;
+    file.reset();
+    if (!same(content)) continue;
+    if (content.size() == bytes.size()) return StoredCopy::kWhole;
+    // Begun but not written whole: it goes.
+    if (host.remove(name)) found = StoredCopy::kTornRemoved;
+  }
+  return found;
+}
 
 std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_view directory,
                                             uint16_t& counter, std::string& name,
@@ -68,18 +116,7 @@ StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
   }
 
   // One write of the whole file: header, prefix, text, extra text, NUL.
-  prefix = UpToNul(prefix);
-  text = UpToNul(text);
-  extra = UpToNul(extra);
-  std::string bytes;
-  bytes.reserve(kMsgHeaderSize + prefix.size() + text.size() + extra.size() + 1);
-  bytes.resize(kMsgHeaderSize);
-  EncodeMsgHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
-  bytes += prefix;
-  bytes += text;
-  bytes += extra;
-  bytes += '\0';
-
+  const std::string bytes = StoredMessageBytes(header, text, extra, prefix);
   bool written = file->writeAll(bytes);
   bool closed = file->close();
   if (written && closed) return StoreResult::kStored;

@@ -25,6 +25,25 @@ std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_vi
                                             uint16_t& counter, std::string& name,
                                             bool showNumber);
 
+// The bytes of a stored message file: the 190-byte header, the prefix, the
+// text, the extra text (each up to its first NUL) and one NUL.
+std::string StoredMessageBytes(const MsgHeader& header, std::string_view text,
+                               std::string_view extra, std::string_view prefix = {});
+
+enum class StoredCopy {
+  kNone,         // no file holds the message
+  kWhole,        // a file holds it whole
+  kTornRemoved,  // a file held its beginning only and was deleted
+};
+
+// Whether a message was stored already, as the file of `number` or of one
+// of the next numbers present (a taken number is stepped over): a file
+// whose bytes equal `bytes` apart from the header's two dates holds it
+// whole; one that holds their beginning only (a write cut short) is
+// deleted. Looks no further than the first number without a file.
+StoredCopy FindStoredCopy(Host& host, Log& log, std::string_view directory, uint16_t number,
+                          std::string_view bytes);
+
 enum class StoreResult {
   kStored,      // the whole message is in its file
   kNotCreated,  // no file could be created: logged, the message is not stored

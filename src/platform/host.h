@@ -80,6 +80,16 @@ class File {
   bool writeAll(std::string_view bytes) {
     return write(bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
   }
+  // Reads exactly count bytes; false at an error or an early end of file.
+  bool readFully(void* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+      long got = read(static_cast<char*>(buffer) + done, count - done);
+      if (got <= 0) return false;
+      done += static_cast<size_t>(got);
+    }
+    return true;
+  }
 };
 
 // Result of a child program: exit code, or -1 when it could not be started.

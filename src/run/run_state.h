@@ -18,6 +18,7 @@
 #include "run/packet_queue_state.h"
 #include "config/routing_tables.h"
 #include "run/run_totals.h"
+#include "run/toss_journal.h"
 #include "exec/runner_state.h"
 #include "dupes/dupe_database.h"
 #include "msgbase/high_water_mark.h"
@@ -52,6 +53,7 @@ struct RunState {
   HighWaterMark hwm;        // of the current area
   EchoExportState echo;     // forwarding count, scan of the current message
   DupeDatabase dupes;       // duplicate database and current record
+  TossJournal journal;      // progress of the packet in hand
   CommandRunnerState runner;  // located command interpreter
   // Host paths of inbound files that could be neither deleted nor moved;
   // they are not taken again in this run.

@@ -222,11 +222,13 @@ TEST_F(TossNode, UnpacksOfAnEarlierRunAreFinishedOrDoneAgain) {
 // A message that cannot be written whole (a full disk, here a file-size
 // limit) leaves no torn file and no duplicate key: once there is room, the
 // next run stores it, and every message is there once (formerly the torn
-// message's key was kept and the re-toss dropped it as a duplicate).
+// message's key was kept and the re-toss dropped it as a duplicate, and the
+// netmail stored before the stop was stored again).
 TEST_F(TossNode, MessageNotWrittenWholeIsStoredByTheNextRun) {
   dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "dupes 100\n");
   const std::string bytes = PacketBuilder(kLink, kUs)
                                 .message(Echo("NET_DEV", "fits", "small"))
+                                .message(Message(kUs, "netmail", "For the sysop\r"))
                                 .message(Echo("NET_DEV", "too large", std::string(12000, 'x')))
                                 .message(Echo("SYSOPS", "after", "small"))
                                 .bytes();
@@ -242,12 +244,17 @@ TEST_F(TossNode, MessageNotWrittenWholeIsStoredByTheNextRun) {
     EXPECT_EQ(dir.readFile("Echo/Net_Dev/" + name).back(), '\0') << name;
   }
   EXPECT_EQ(subjects("Echo/Net_Dev"), std::vector<std::string>{"fits"});
+  EXPECT_EQ(subjects("Netmail"), std::vector<std::string>{"netmail"});
 
   r = run({"TOSS"});
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_EQ(subjects("Echo/Net_Dev"), (std::vector<std::string>{"fits", "too large"}));
   EXPECT_EQ(subjects("Echo/Sysops"), std::vector<std::string>{"after"});
-  EXPECT_TRUE(dir.listNames("Dupes").size() <= 1u);  // "fits" seen again at most
+  EXPECT_EQ(subjects("Netmail"), std::vector<std::string>{"netmail"});
+  EXPECT_EQ(dir.listNames("Dupes"), std::vector<std::string>{});
+  EXPECT_TRUE(Contains(log(), "!Resuming 'Inbound\\00000001.PKT', whose toss an earlier run did not finish\r\n"))
+      << log();
+  EXPECT_FALSE(dir.exists("EKTOSS.JNL"));
 }
 
 }  // namespace

@@ -145,5 +145,30 @@ TEST_F(StoredMessage, ShortWriteIsReportedAsWriteFailed) {
   EXPECT_EQ(WriteStoredMessage(run.host, run.log, header, "Body", "Tail", "C:\\AREA", counter), StoreResult::kStored);
 }
 
+// A message a run that ended may have stored: found whole apart from its
+// dates, found cut short (and deleted), or not there; other messages at the
+// numbers tried are stepped over and left alone.
+TEST_F(StoredMessage, FindStoredCopyTellsWholeFromTornAndLeavesOthers) {
+  const std::string bytes = StoredMessageBytes(header, "Body\r", "SEEN-BY: 1/1\r");
+  MsgHeader earlier = header;
+  earlier.dateArrivedDate = 0x5555;  // stamped by the run that ended
+  const std::string stored = StoredMessageBytes(earlier, "Body\r", "SEEN-BY: 1/1\r");
+  ASSERT_NE(stored, bytes);
+  dir.writeFile("AREA/4.Msg", "somebody else's");
+  dir.writeFile("AREA/5.Msg", stored);
+  EXPECT_EQ(FindStoredCopy(run.host, run.log, "C:\\AREA", 4, bytes), StoredCopy::kWhole);
+  EXPECT_EQ(FindStoredCopy(run.host, run.log, "C:\\AREA", 6, bytes), StoredCopy::kNone);
+
+  dir.writeFile("AREA/5.Msg", stored.substr(0, 200));
+  dir.writeFile("AREA/6.Msg", "");
+  EXPECT_EQ(FindStoredCopy(run.host, run.log, "C:\\AREA", 4, bytes), StoredCopy::kTornRemoved);
+  EXPECT_EQ(dir.listNames("AREA"), std::vector<std::string>{"4.Msg"});
+  EXPECT_EQ(dir.readFile("AREA/4.Msg"), "somebody else's");
+
+  dir.writeFile("AREA/5.Msg", StoredMessageBytes(header, "Other\r", ""));
+  EXPECT_EQ(FindStoredCopy(run.host, run.log, "C:\\AREA", 5, bytes), StoredCopy::kNone);
+  EXPECT_TRUE(dir.exists("AREA/5.Msg"));
+}
+
 }  // namespace
 }  // namespace ek

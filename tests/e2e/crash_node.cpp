@@ -1,0 +1,135 @@
+#include "e2e/crash_node.h"
+
+#include <sys/time.h>
+
+#include "base/format.h"
+#include "e2e/toss_node.h"
+#include "inbound/bundle_test_support.h"
+
+namespace ek::e2e {
+
+namespace {
+
+constexpr const char* kAreaDirs[] = {"Echo/Net_Dev", "Echo/Sysops"};
+constexpr const char* kAreaTags[] = {"NET_DEV", "SYSOPS"};
+
+// Dates a file `age` minutes back, so that the packets are tossed in order.
+void Age(const std::string& path, int age) {
+  struct timeval times[2];
+  gettimeofday(&times[0], nullptr);
+  times[0].tv_sec -= age * 60;
+  times[1] = times[0];
+  utimes(path.c_str(), times);
+}
+
+}  // namespace
+
+void OnceTally::add(const OnceTally& other) {
+  messages += other.messages;
+  lost += other.lost;
+  doubled += other.doubled;
+  torn += other.torn;
+  leftOver += other.leftOver;
+  notes += other.notes;
+}
+
+CrashNode::CrashNode(const ScratchDir& dir) : dir_(dir) {
+  for (const char* d : {"Netmail", "Bad", "Dupes", "Inbound", "Outbound", "Echo/Net_Dev", "Echo/Sysops", "src"}) {
+    dir.makeDir(d);
+  }
+  dir.writeFile("Areas.Bbs",
+                "Crash node ! Sysop\r\n"
+                "Echo\\Net_Dev NET_DEV 2:250/20 2:250/30\r\n"
+                "Echo\\Sysops SYSOPS 2:250/20\r\n");
+  dir.writeFile("Ek.Cfg",
+                "status_log Ek.Log\n"
+                "address 2:250/10\n"
+                "primary_zone 2\n"
+                "netmail Netmail\n"
+                "bad_msgs Bad\n"
+                "save_dupes Dupes\n"
+                "netfile Inbound\n"
+                "outbound Outbound\n"
+                "define_packer zip zip -j -q\n"
+                "zip_unpack 0 unzip -o -j -qq %s\n");
+}
+
+void CrashNode::dropMail(std::mt19937& random, int packets, int perPacket) {
+  auto build = [&](int messages) {
+    PacketBuilder packet(kLink, kUs);
+    for (int i = 0; i < messages; ++i) {
+      const std::string subject = Format("message %d", next_++);
+      const int kind = static_cast<int>(random() % 3);
+      if (kind == 2) {
+        packet.message(Message(kUs, subject, "Netmail for the sysop\r"));
+        where_[subject] = "Netmail";
+      } else {
+        packet.message(Echo(kAreaTags[kind], subject, std::string(random() % 2000, 'x')));
+        where_[subject] = kAreaDirs[kind];
+      }
+    }
+    return packet.bytes();
+  };
+  for (int p = 0; p < packets; ++p) {
+    const std::string name = Format("Inbound/%08x.PKT", 0x100 + p);
+    dir_.writeFile(name, build(perPacket));
+    Age(dir_.path(name), 60 - p);
+  }
+  dir_.writeFile("src/0000aa01.pkt", build(perPacket));
+  dir_.writeFile("src/0000aa02.pkt", build(perPacket));
+  ::unlink(dir_.path("src/b.zip").c_str());
+  test::RunTool(dir_.path("src"), {"zip", "-q", "b.zip", "0000aa01.pkt", "0000aa02.pkt"});
+  dir_.writeFile("Inbound/0000000a.mo0", dir_.readFile("src/b.zip"));
+}
+
+OnceTally CrashNode::check() const {
+  OnceTally tally;
+  tally.messages = static_cast<int>(where_.size());
+  std::map<std::string, int> seen;
+  auto read = [&](const std::string& rel, bool counted) {
+    for (const std::string& name : dir_.listNames(rel)) {
+      const std::string bytes = dir_.readFile(rel + "/" + name);
+      if (bytes.size() <= kMsgHeaderSize || bytes.back() != '\0') {
+        ++tally.torn;
+        tally.notes += "torn " + rel + "/" + name + "\n";
+        continue;
+      }
+      MsgHeader header;
+      DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), header);
+      const std::string subject(FieldText(header.subject));
+      const auto expected = where_.find(subject);
+      if (!counted || expected == where_.end() || expected->second != rel) {
+        ++tally.doubled;
+        tally.notes += "'" + subject + "' in " + rel + "\n";
+        continue;
+      }
+      ++seen[subject];
+    }
+  };
+  for (const char* rel : {"Echo/Net_Dev", "Echo/Sysops", "Netmail"}) read(rel, true);
+  for (const char* rel : {"Dupes", "Bad"}) read(rel, false);
+  for (const auto& [subject, where] : where_) {
+    const int n = seen[subject];
+    if (n == 0) {
+      ++tally.lost;
+      tally.notes += "lost '" + subject + "' of " + where + "\n";
+    } else if (n > 1) {
+      tally.doubled += n - 1;
+      tally.notes += Format("'%s' %d times in %s\n", subject.c_str(), n, where.c_str());
+    }
+  }
+  for (const std::string& name : dir_.listNames("Inbound")) {
+    ++tally.leftOver;
+    tally.notes += "left in the inbound: " + name + "\n";
+  }
+  for (const std::string& name : dir_.listNames()) {
+    if (name.rfind("EKUNPACK", 0) == 0 || name == "EKTOSS.JNL" || name.find(".pkt") != std::string::npos ||
+        name.find(".PKT") != std::string::npos) {
+      ++tally.leftOver;
+      tally.notes += "left in the node: " + name + "\n";
+    }
+  }
+  return tally;
+}
+
+}  // namespace ek::e2e

@@ -1,0 +1,48 @@
+// A node for the tests of runs that end early (killed, a full disk): mail
+// of every kind in loose packets and in a zip bundle, each message with a
+// subject of its own, and the check that a later run has stored each of
+// them exactly once and left nothing half done behind.
+#pragma once
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace ek::e2e {
+
+// What the check of a node found.
+struct OnceTally {
+  int messages = 0;  // messages given
+  int lost = 0;      // stored nowhere
+  int doubled = 0;   // stored more than once (or in the duplicate directory)
+  int torn = 0;      // message files not whole (short, no final NUL)
+  int leftOver = 0;  // inbound files, unpack directories, journal left
+  std::string notes;  // what was wrong, for the failure message
+  bool clean() const { return lost == 0 && doubled == 0 && torn == 0 && leftOver == 0; }
+  void add(const OnceTally& other);
+};
+
+class CrashNode {
+ public:
+  // Lays out the node in `dir`: areas NET_DEV and SYSOPS, netmail, bad and
+  // duplicate directories, the inbound with the sample unzip line.
+  explicit CrashNode(const ScratchDir& dir);
+
+  // Drops `packets` packets of `perPacket` messages each into the inbound
+  // and a zip bundle of two packets of `perPacket` messages; every message
+  // is echomail of one of the two areas or netmail to this node, at random.
+  void dropMail(std::mt19937& random, int packets, int perPacket);
+
+  // Whether every message dropped is stored exactly once where it belongs.
+  OnceTally check() const;
+
+ private:
+  const ScratchDir& dir_;
+  int next_ = 0;
+  std::map<std::string, std::string> where_;  // subject -> directory
+};
+
+}  // namespace ek::e2e

@@ -1,0 +1,106 @@
+// ek TOSS on a disk that fills up (exit 3), then, once there is room again,
+// run until the inbound is empty: every message is stored exactly once and
+// no message file is torn. Run as root (as CI does), the node lies on a
+// small tmpfs of its own in a private mount namespace, made larger to free
+// the space; otherwise a file-size limit (RLIMIT_FSIZE) stands in for the
+// full disk and the test says so.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "base/format.h"
+#include "e2e/crash_node.h"
+#include "e2e/toss_node.h"
+#include "inbound/bundle_test_support.h"
+
+namespace ek {
+namespace {
+
+using namespace e2e;
+
+// Drops the mail and runs the first toss, which must stop as on a full disk.
+void FillUp(const ScratchDir& dir, CrashNode& node, unsigned seed, long fileSizeLimit) {
+  std::mt19937 random(seed);
+  node.dropMail(random, 3, 30);
+  for (const std::string& name : dir.listNames("src")) ::unlink(dir.path("src/" + name).c_str());
+  ek_test::EkOptions options;
+  options.args = {"TOSS"};
+  options.cwd = dir.path();
+  options.fileSizeLimit = fileSizeLimit;
+  EkResult first = ek_test::RunEk(options);
+  if (first.exitCode != 3) {
+    std::fprintf(stderr, "the first toss ended with %d, not as on a full disk\n%s", first.exitCode,
+                 first.out.c_str());
+    std::exit(1);
+  }
+}
+
+// Tosses until the inbound is empty (a few runs at most), then checks.
+void TossTheRestAndCheck(const ScratchDir& dir, const CrashNode& node) {
+  for (int run = 0; run < 3 && !dir.listNames("Inbound").empty(); ++run) ek_test::RunEk({"TOSS"}, dir.path());
+  const OnceTally tally = node.check();
+  if (!tally.clean()) {
+    std::fprintf(stderr, "%s%s", tally.notes.c_str(), dir.readFile("Ek.Log").c_str());
+    std::exit(1);
+  }
+  std::exit(0);
+}
+
+// The node on a tmpfs of `kilobytes`, in a mount namespace of this child.
+void OnSmallFileSystem(const ScratchDir& dir, long kilobytes, unsigned seed) {
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, Format("size=%ldk", kilobytes).c_str()) != 0) {
+    std::perror("private tmpfs");
+    std::exit(2);
+  }
+  CrashNode node(dir);
+  FillUp(dir, node, seed, 0);
+  if (::mount("tmpfs", dir.path().c_str(), "tmpfs", MS_REMOUNT, "size=16m") != 0) {
+    std::perror("remount");
+    std::exit(2);
+  }
+  TossTheRestAndCheck(dir, node);
+}
+
+void UnderFileSizeLimit(const ScratchDir& dir, long bytes, unsigned seed) {
+  CrashNode node(dir);
+  FillUp(dir, node, seed, bytes);
+  TossTheRestAndCheck(dir, node);
+}
+
+TEST(FullDisk, EveryMessageOnceAfterAFileSizeLimitStopped) {
+  ASSERT_TRUE(test::ToolInstalled("zip"));
+  for (long bytes : {6000L, 16000L, 24000L}) {
+    SCOPED_TRACE(bytes);
+    ScratchDir dir;
+    EXPECT_EXIT(UnderFileSizeLimit(dir, bytes, static_cast<unsigned>(bytes)), ::testing::ExitedWithCode(0), "^$");
+  }
+}
+
+TEST(FullDisk, EveryMessageOnceAfterARealFileSystemFilledUp) {
+  ASSERT_TRUE(test::ToolInstalled("zip"));
+  if (::geteuid() != 0) {
+    std::cout << "not root: no private tmpfs; the full disk is a file-size limit instead\n";
+    for (long bytes : {12000L, 20000L, 26000L}) {
+      SCOPED_TRACE(bytes);
+      ScratchDir dir;
+      EXPECT_EXIT(UnderFileSizeLimit(dir, bytes, static_cast<unsigned>(bytes)), ::testing::ExitedWithCode(0), "^$");
+    }
+    return;
+  }
+  for (long kilobytes : {300L, 400L, 480L, 560L}) {
+    SCOPED_TRACE(kilobytes);
+    ScratchDir dir;
+    EXPECT_EXIT(OnSmallFileSystem(dir, kilobytes, static_cast<unsigned>(kilobytes)), ::testing::ExitedWithCode(0),
+                "^$");
+  }
+}
+
+}  // namespace
+}  // namespace ek
