@@ -29,6 +29,7 @@ const char* const kConfig =
     "save_dupes Dupes\n"
     "netfile Inbound\n"
     "outbound Outbound\n"
+    "routing_config_file Route.Cfg\n"
     "status_log Ek.Log\n"
     "dupe_history_file Rivazid.Dat\n"
     "dupes 200\n"
