@@ -34,24 +34,9 @@ void OnceTally::add(const OnceTally& other) {
 }
 
 CrashNode::CrashNode(const ScratchDir& dir) : dir_(dir) {
-  for (const char* d : {"Netmail", "Bad", "Dupes", "Inbound", "Outbound", "Echo/Net_Dev", "Echo/Sysops", "src"}) {
-    dir.makeDir(d);
-  }
-  dir.writeFile("Areas.Bbs",
-                "Crash node ! Sysop\r\n"
-                "Echo\\Net_Dev NET_DEV 2:250/20 2:250/30\r\n"
-                "Echo\\Sysops SYSOPS 2:250/20\r\n");
-  dir.writeFile("Ek.Cfg",
-                "status_log Ek.Log\n"
-                "address 2:250/10\n"
-                "primary_zone 2\n"
-                "netmail Netmail\n"
-                "bad_msgs Bad\n"
-                "save_dupes Dupes\n"
-                "netfile Inbound\n"
-                "outbound Outbound\n"
-                "define_packer zip zip -j -q\n"
-                "zip_unpack 0 unzip -o -j -qq %s\n");
+  LayOutTossNode(dir);
+  dir.makeDir("src");
+  dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "zip_unpack 0 unzip -o -j -qq %s\n");
 }
 
 void CrashNode::dropMail(std::mt19937& random, int packets, int perPacket) {

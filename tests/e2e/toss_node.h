@@ -44,25 +44,28 @@ inline PacketMessage Echo(std::string_view tag, std::string subject, std::string
   return Message(kUs, std::move(subject), ek_test::EchomailText(tag, body, kLink));
 }
 
+// The node's directories, Areas.Bbs and Ek.Cfg.
+inline void LayOutTossNode(const ScratchDir& dir) {
+  for (const char* d : {"Netmail", "Bad", "Dupes", "Inbound", "Outbound", "Echo/Net_Dev", "Echo/Sysops"}) dir.makeDir(d);
+  dir.writeFile("Areas.Bbs",
+                "Test node ! Sysop\r\n"
+                "Echo\\Net_Dev NET_DEV 2:250/20 2:250/30\r\n"
+                "Echo\\Sysops SYSOPS 2:250/20\r\n");
+  dir.writeFile("Ek.Cfg",
+                "status_log Ek.Log\n"
+                "address 2:250/10\n"
+                "primary_zone 2\n"
+                "netmail Netmail\n"
+                "bad_msgs Bad\n"
+                "save_dupes Dupes\n"
+                "netfile Inbound\n"
+                "outbound Outbound\n"
+                "define_packer zip zip -j -q\n");
+}
+
 class TossNode : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* d : {"Netmail", "Bad", "Dupes", "Inbound", "Outbound", "Echo/Net_Dev", "Echo/Sysops"}) dir.makeDir(d);
-    dir.writeFile("Areas.Bbs",
-                  "Test node ! Sysop\r\n"
-                  "Echo\\Net_Dev NET_DEV 2:250/20 2:250/30\r\n"
-                  "Echo\\Sysops SYSOPS 2:250/20\r\n");
-    dir.writeFile("Ek.Cfg",
-                  "status_log Ek.Log\n"
-                  "address 2:250/10\n"
-                  "primary_zone 2\n"
-                  "netmail Netmail\n"
-                  "bad_msgs Bad\n"
-                  "save_dupes Dupes\n"
-                  "netfile Inbound\n"
-                  "outbound Outbound\n"
-                  "define_packer zip zip -j -q\n");
-  }
+  void SetUp() override { LayOutTossNode(dir); }
 
   // A packet in the inbound directory, dated `age` minutes back.
   void packet(const std::string& name, const std::string& bytes, int age) {
