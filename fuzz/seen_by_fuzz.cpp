@@ -20,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ek::MergeLinksIntoSeenBy(lists, {ek::NetAddress{2, 250, 10, 0}}, links, flags, 1, ek::NetNode{250, 10});
   const std::string trailer = ek::FormatSeenByPath(lists, ek::kNoAddress, size % 2 == 0);
   ek::PathText(trailer);
-  // What was written reads back to lists of the same length.
+  // What was written reads back to lists no longer than the ones written
+  // (entries that were apart and are neighbours once sorted read as one).
   ek::SeenByPath again;
   ek::ParseSeenByPath(trailer.substr(2), again);
-  if (again.seenBy.size() != lists.seenBy.size() || again.path.size() != lists.path.size()) __builtin_trap();
+  if (again.seenBy.size() > lists.seenBy.size() || again.path.size() > lists.path.size()) __builtin_trap();
   return 0;
 }
