@@ -1,5 +1,5 @@
 // Tossing and scanning benchmark on a scratch node, 20,000 echomail
-// messages of about 1.5 KB in 20 areas:
+// messages of about 1.5 KB:
 //
 //   --job toss (default): the messages arrive in 5 packets and are tossed by
 //     "ek TOSS -q"; the floor creates the same number of files of the same
@@ -12,16 +12,23 @@
 //     mark, exported by "ek SCAN -q" to two links; the floor reads and
 //     rewrites every message file (open, read, write, close).
 //
-//   ek_bench [--job toss|tossscan|scan] [--runs N] [--packets N] [--mixed] [--keep] [--prepare]
-//            [--dir PATH] [--ek PATH]
+//   ek_bench [--job toss|tossscan|scan] [--runs N] [--packets N] [--areas N] [--mixed]
+//            [--keep] [--prepare] [--dir PATH] [--ek PATH]
+//
+// The standard cases are the packet orders area by area (each packet's
+// messages grouped by area, as a hub's scan makes them) and round-robin (each
+// message in another area than the one before, as a hub passes on what its
+// uplink sent) over 20 and over 100 areas; scan runs the two area counts.
+// Each case is measured in paired runs, ek then its floor on the same node,
+// and reported as the median of the ratios ek time / floor time, with the
+// peak resident memory of the ek child (getrusage ru_maxrss) over the runs.
+// --areas and --mixed pick one case instead (area by area unless --mixed, 20
+// areas unless --areas).
 //
 // --prepare only writes the node with its packets (into --dir) and stops, for
 // a look with strace or a heap profiler.
 // --packets spreads the messages over another number of packets (1 makes a
-// packet of 31 MB). --mixed interleaves the areas message by message instead of writing each
-// packet's messages area by area (as a hub's scan makes them).
-// Reported: messages per second of the toss, the child's peak resident
-// memory, and the ratio toss time / floor time as the median over the runs.
+// packet of 31 MB).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,7 +52,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMessages = 20000;
-constexpr int kAreas = 20;
+constexpr int kStandardAreas[] = {20, 100};
 constexpr int kDefaultPackets = 5;
 constexpr size_t kStoredHeader = 190;
 
@@ -60,6 +67,7 @@ struct Options {
   Job job = Job::kToss;
   int runs = 5;
   bool mixed = false;
+  int areas = 0;  // 0: the standard cases
   bool keep = false;
   bool prepare = false;
   int packets = kDefaultPackets;
@@ -68,15 +76,26 @@ struct Options {
 };
 
 std::string AreaTag(int area) {
-  char tag[16];
+  char tag[32];
   std::snprintf(tag, sizeof tag, "BENCH.%02d", area);
   return tag;
 }
 
 std::string AreaDir(int area) {
-  char d[24];
+  char d[40];
   std::snprintf(d, sizeof d, "Echo/Area%02d", area);
   return d;
+}
+
+// One standard case: the packet order and the number of areas.
+struct Case {
+  bool mixed = false;
+  int areas = 20;
+};
+
+std::string CaseName(Job job, const Case& c) {
+  if (job == Job::kScan) return std::to_string(c.areas) + " areas";
+  return std::string(c.mixed ? "round-robin" : "area by area") + ", " + std::to_string(c.areas) + " areas";
 }
 
 // About 1.5 KB of text lines for message i.
@@ -92,9 +111,13 @@ std::string Body(int i) {
 }
 
 struct Generated {
+  int areas = 0;
   std::vector<std::string> packets;
-  std::vector<size_t> storedSizes[kAreas];  // bytes of each stored message, per area
-  std::vector<std::string> local[kAreas];   // local message files, per area (scan)
+  std::vector<std::vector<size_t>> storedSizes;  // bytes of each stored message, per area
+  std::vector<std::vector<std::string>> local;   // local message files, per area (scan)
+
+  explicit Generated(int areaCount)
+      : areas(areaCount), storedSizes(static_cast<size_t>(areaCount)), local(static_cast<size_t>(areaCount)) {}
 };
 
 std::string LocalMessage(int i) {
@@ -124,21 +147,21 @@ std::string HighWaterMark() {
   return std::string(reinterpret_cast<char*>(bytes), ek::kMsgHeaderSize) + std::string(66, 'x');
 }
 
-Generated GenerateLocal() {
-  Generated g;
-  for (int i = 0; i < kMessages; ++i) g.local[i % kAreas].push_back(LocalMessage(i));
+Generated GenerateLocal(int areas) {
+  Generated g(areas);
+  for (int i = 0; i < kMessages; ++i) g.local[static_cast<size_t>(i % areas)].push_back(LocalMessage(i));
   return g;
 }
 
-Generated Generate(bool mixed, int packets) {
-  Generated g;
+Generated Generate(bool mixed, int areas, int packets) {
+  Generated g(areas);
   const int perPacket = kMessages / packets;
   for (int p = 0; p < packets; ++p) {
     ek_test::PacketBuilder packet(kLink, kUs);
     packet.password("");
     for (int k = 0; k < perPacket; ++k) {
       // Area by area within each packet, or interleaved.
-      const int area = mixed ? k % kAreas : k / (perPacket / kAreas);
+      const int area = mixed ? k % areas : k / (perPacket / areas);
       const int i = p * perPacket + k;
       ek_test::PacketMessage m;
       m.origNet = kLink.net;
@@ -152,7 +175,7 @@ Generated Generate(bool mixed, int packets) {
       m.subject = "Benchmark message " + std::to_string(i);
       m.text = ek_test::EchomailText(AreaTag(area), Body(i), kLink);
       const size_t areaLine = 5 + AreaTag(area).size() + 1;
-      g.storedSizes[area].push_back(kStoredHeader + m.text.size() - areaLine + 1);
+      g.storedSizes[static_cast<size_t>(area)].push_back(kStoredHeader + m.text.size() - areaLine + 1);
       packet.message(m);
     }
     g.packets.push_back(packet.bytes());
@@ -172,7 +195,7 @@ void MakeNode(const fs::path& node, const Generated& g, Job job) {
   fs::remove_all(node);
   for (const char* d : {"Netmail", "Bad", "Inbound", "Outbound"}) fs::create_directories(node / d);
   std::string areas = "Benchmark node ! Sysop\r\n";
-  for (int a = 0; a < kAreas; ++a) {
+  for (int a = 0; a < g.areas; ++a) {
     fs::create_directories(node / AreaDir(a));
     std::string dir = AreaDir(a);
     std::replace(dir.begin(), dir.end(), '/', '\\');
@@ -183,8 +206,9 @@ void MakeNode(const fs::path& node, const Generated& g, Job job) {
                                                         : " 2:250/30 2:250/40\r\n");
     if (job == Job::kScan) {
       WriteFile(node / AreaDir(a) / "1.MSG", HighWaterMark());
-      for (size_t m = 0; m < g.local[a].size(); ++m) {
-        WriteFile(node / AreaDir(a) / (std::to_string(m + 2) + ".MSG"), g.local[a][m]);
+      const std::vector<std::string>& local = g.local[static_cast<size_t>(a)];
+      for (size_t m = 0; m < local.size(); ++m) {
+        WriteFile(node / AreaDir(a) / (std::to_string(m + 2) + ".MSG"), local[m]);
       }
     }
   }
@@ -286,10 +310,10 @@ class Launcher {
 double RunFloor(const fs::path& node, const Generated& g) {
   std::string bytes;
   auto start = std::chrono::steady_clock::now();
-  for (int a = 0; a < kAreas; ++a) {
+  for (int a = 0; a < g.areas; ++a) {
     const std::string dir = (node / AreaDir(a)).string();
     unsigned number = 1000;
-    for (size_t size : g.storedSizes[a]) {
+    for (size_t size : g.storedSizes[static_cast<size_t>(a)]) {
       bytes.assign(size, 'f');
       char path[512];
       std::snprintf(path, sizeof path, "%s/%u.FLR", dir.c_str(), number++);
@@ -328,9 +352,9 @@ double RunOutboundFloor(const fs::path& node, const Generated& g) {
 }
 
 // Every message file of the areas read and written back in place.
-double RunRewriteFloor(const fs::path& node) {
+double RunRewriteFloor(const fs::path& node, int areas) {
   std::vector<std::string> files;
-  for (int a = 0; a < kAreas; ++a) {
+  for (int a = 0; a < areas; ++a) {
     for (const auto& e : fs::directory_iterator(node / AreaDir(a))) {
       if (e.path().filename() != "1.MSG") files.push_back(e.path().string());
     }
@@ -363,9 +387,9 @@ size_t CountPacked(const fs::path& packet) {
   return count;
 }
 
-size_t CountStored(const fs::path& node) {
+size_t CountStored(const fs::path& node, int areas) {
   size_t n = 0;
-  for (int a = 0; a < kAreas; ++a) {
+  for (int a = 0; a < areas; ++a) {
     for (const auto& e : fs::directory_iterator(node / AreaDir(a))) {
       if (e.path().extension() == ".Msg") ++n;
     }
@@ -379,10 +403,83 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+struct CaseResult {
+  Case c;
+  double ratio = 0;
+  double rate = 0;
+  long peakKb = 0;
+};
+
+// Paired runs of one case; false when ek did not do the work.
+bool RunCase(Launcher& launcher, const Options& opt, const fs::path& node, const Case& c, CaseResult& out) {
+  const char* jobName = opt.job == Job::kToss ? "TOSS" : opt.job == Job::kTossScan ? "TOSS SCAN" : "SCAN";
+  if (opt.job == Job::kScan) {
+    std::printf("\n%s: %d local messages in %d areas\n", jobName, kMessages, c.areas);
+  } else {
+    std::printf("\n%s, %s: %d messages, %d packets\n", jobName, CaseName(opt.job, c).c_str(), kMessages,
+                opt.packets);
+  }
+  const Generated g = opt.job == Job::kScan ? GenerateLocal(c.areas) : Generate(c.mixed, c.areas, opt.packets);
+  size_t packetBytes = 0;
+  for (const std::string& p : g.packets) packetBytes += p.size();
+  if (opt.job != Job::kScan) {
+    std::printf("Packets: %zu bytes in all, %.0f bytes per message\n", packetBytes,
+                static_cast<double>(packetBytes) / kMessages);
+  }
+  if (opt.prepare) {
+    MakeNode(node, g, opt.job);
+    std::printf("Node written to %s\n", node.c_str());
+    return true;
+  }
+
+  std::vector<double> ratios, rates;
+  long peakKb = 0;
+  for (int run = 0; run < opt.runs; ++run) {
+    MakeNode(node, g, opt.job);
+    sync();
+    TossRun t = launcher.toss(node.string(), opt.job);
+    if (opt.job != Job::kScan) {
+      size_t stored = CountStored(node, c.areas);
+      const int expected = opt.job == Job::kToss ? 1 : 4;  // TOSS SCAN also sends mail
+      if (t.exitCode != expected || stored != static_cast<size_t>(kMessages)) {
+        std::fprintf(stderr, "run %d: ek exited %d and stored %zu of %d messages\n", run + 1, t.exitCode,
+                     stored, kMessages);
+        return false;
+      }
+    } else if (t.exitCode != 4) {
+      std::fprintf(stderr, "run %d: ek exited %d\n", run + 1, t.exitCode);
+      return false;
+    }
+    if (opt.job != Job::kToss) {
+      for (const char* packet : kDownlinkPackets) {
+        const size_t sent = CountPacked(node / packet);
+        if (sent != static_cast<size_t>(kMessages)) {
+          std::fprintf(stderr, "run %d: %s holds %zu of %d messages\n", run + 1, packet, sent, kMessages);
+          return false;
+        }
+      }
+    }
+    sync();
+    double floor = opt.job == Job::kToss     ? RunFloor(node, g)
+                   : opt.job == Job::kScan   ? RunRewriteFloor(node, c.areas)
+                                             : RunFloor(node, g) + RunOutboundFloor(node, g);
+    ratios.push_back(t.seconds / floor);
+    rates.push_back(kMessages / t.seconds);
+    peakKb = std::max(peakKb, t.maxRssKb);
+    std::printf("run %d: %s %.3f s (%.0f msgs/s, peak %ld KB), floor %.3f s, ratio %.2f\n", run + 1,
+                jobName, t.seconds, kMessages / t.seconds, t.maxRssKb, floor, t.seconds / floor);
+  }
+  out = CaseResult{c, Median(ratios), Median(rates), peakKb};
+  std::printf("median over %d runs: %.0f messages/s, ek/floor ratio %.2f, peak memory %ld KB\n", opt.runs,
+              out.rate, out.ratio, out.peakKb);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options opt;
+  bool picked = false;  // --areas or --mixed: one case only
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--job" && i + 1 < argc) {
@@ -401,12 +498,20 @@ int main(int argc, char** argv) {
       opt.runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--mixed") {
       opt.mixed = true;
+      picked = true;
+    } else if (a == "--areas" && i + 1 < argc) {
+      opt.areas = std::atoi(argv[++i]);
+      if (opt.areas < 1 || opt.areas > 512) {
+        std::fprintf(stderr, "--areas is 1 to 512\n");
+        return 2;
+      }
+      picked = true;
     } else if (a == "--keep") {
       opt.keep = true;
     } else if (a == "--packets" && i + 1 < argc) {
       opt.packets = std::atoi(argv[++i]);
-      if (opt.packets < 1 || kMessages % opt.packets != 0 || (kMessages / opt.packets) % kAreas != 0) {
-        std::fprintf(stderr, "--packets must divide %d messages into whole areas\n", kMessages);
+      if (opt.packets < 1 || kMessages % opt.packets != 0) {
+        std::fprintf(stderr, "--packets must divide %d messages\n", kMessages);
         return 2;
       }
     } else if (a == "--prepare") {
@@ -417,73 +522,48 @@ int main(int argc, char** argv) {
       opt.ek = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: ek_bench [--job toss|tossscan|scan] [--runs N] [--packets N] [--mixed] [--keep]\n"
-                   "                [--prepare] [--dir PATH] [--ek PATH]\n");
+                   "usage: ek_bench [--job toss|tossscan|scan] [--runs N] [--packets N] [--areas N] [--mixed]\n"
+                   "                [--keep] [--prepare] [--dir PATH] [--ek PATH]\n");
       return 2;
     }
   }
+
+  std::vector<Case> cases;
+  if (picked) {
+    cases.push_back(Case{opt.mixed, opt.areas ? opt.areas : kStandardAreas[0]});
+  } else {
+    for (int areas : kStandardAreas) {
+      for (bool mixed : {false, true}) {
+        if (mixed && opt.job == Job::kScan) continue;  // local messages have no packet order
+        cases.push_back(Case{mixed, areas});
+      }
+    }
+  }
+  for (const Case& c : cases) {
+    if (opt.job != Job::kScan && (kMessages / opt.packets) % c.areas != 0) {
+      std::fprintf(stderr, "--packets must divide %d messages into whole areas of %d\n", kMessages, c.areas);
+      return 2;
+    }
+  }
+  if (opt.prepare && cases.size() > 1) cases.resize(1);
+
   Launcher launcher(opt.ek);
   fs::path node = opt.dir.empty() ? fs::temp_directory_path() / ("ek-bench-" + std::to_string(getpid()))
                                   : fs::path(opt.dir);
+  std::vector<CaseResult> results;
+  for (const Case& c : cases) {
+    CaseResult r;
+    if (!RunCase(launcher, opt, node, c, r)) return 1;
+    results.push_back(r);
+  }
+  if (opt.prepare) return 0;
 
   const char* jobName = opt.job == Job::kToss ? "TOSS" : opt.job == Job::kTossScan ? "TOSS SCAN" : "SCAN";
-  if (opt.job == Job::kScan) {
-    std::printf("Generating %d local messages in %d areas for %s...\n", kMessages, kAreas, jobName);
-  } else {
-    std::printf("Generating %d messages in %d areas, %d packets (%s) for %s...\n", kMessages, kAreas,
-                opt.packets, opt.mixed ? "areas interleaved" : "area by area", jobName);
+  std::printf("\n%s, medians over %d paired runs:\n", jobName, opt.runs);
+  std::printf("  %-26s %12s %14s %12s\n", "case", "messages/s", "ek/floor", "peak KB");
+  for (const CaseResult& r : results) {
+    std::printf("  %-26s %12.0f %14.2f %12ld\n", CaseName(opt.job, r.c).c_str(), r.rate, r.ratio, r.peakKb);
   }
-  const Generated g = opt.job == Job::kScan ? GenerateLocal() : Generate(opt.mixed, opt.packets);
-  size_t packetBytes = 0;
-  for (const std::string& p : g.packets) packetBytes += p.size();
-  std::printf("Packets: %zu bytes in all, %.0f bytes per message\n", packetBytes,
-              static_cast<double>(packetBytes) / kMessages);
-
-  if (opt.prepare) {
-    MakeNode(node, g, opt.job);
-    std::printf("Node written to %s\n", node.c_str());
-    return 0;
-  }
-
-  std::vector<double> ratios, rates;
-  long peakKb = 0;
-  for (int run = 0; run < opt.runs; ++run) {
-    MakeNode(node, g, opt.job);
-    sync();
-    TossRun t = launcher.toss(node.string(), opt.job);
-    if (opt.job != Job::kScan) {
-      size_t stored = CountStored(node);
-      const int expected = opt.job == Job::kToss ? 1 : 4;  // TOSS SCAN also sends mail
-      if (t.exitCode != expected || stored != static_cast<size_t>(kMessages)) {
-        std::fprintf(stderr, "run %d: ek exited %d and stored %zu of %d messages\n", run + 1, t.exitCode,
-                     stored, kMessages);
-        return 1;
-      }
-    } else if (t.exitCode != 4) {
-      std::fprintf(stderr, "run %d: ek exited %d\n", run + 1, t.exitCode);
-      return 1;
-    }
-    if (opt.job != Job::kToss) {
-      for (const char* packet : kDownlinkPackets) {
-        const size_t sent = CountPacked(node / packet);
-        if (sent != static_cast<size_t>(kMessages)) {
-          std::fprintf(stderr, "run %d: %s holds %zu of %d messages\n", run + 1, packet, sent, kMessages);
-          return 1;
-        }
-      }
-    }
-    sync();
-    double floor = opt.job == Job::kToss     ? RunFloor(node, g)
-                   : opt.job == Job::kScan   ? RunRewriteFloor(node)
-                                             : RunFloor(node, g) + RunOutboundFloor(node, g);
-    ratios.push_back(t.seconds / floor);
-    rates.push_back(kMessages / t.seconds);
-    peakKb = std::max(peakKb, t.maxRssKb);
-    std::printf("run %d: %s %.3f s (%.0f msgs/s, peak %ld KB), floor %.3f s, ratio %.2f\n", run + 1,
-                jobName, t.seconds, kMessages / t.seconds, t.maxRssKb, floor, t.seconds / floor);
-  }
-  std::printf("\n%s, median over %d runs: %.0f messages/s, ek/floor ratio %.2f, peak memory %ld KB\n",
-              jobName, opt.runs, Median(rates), Median(ratios), peakKb);
   if (!opt.keep) fs::remove_all(node);
   return 0;
 }

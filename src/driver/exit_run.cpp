@@ -61,7 +61,13 @@ void DiskFullExit(RunState& run) {
   const bool first = run.closing != RunState::Closing::kDiskFull;
   run.closing = RunState::Closing::kDiskFull;
   run.host.print("\nError writing, is the disk full?\n");
-  if (first && (run.opt.runMode & kModeToss)) SaveDupeArea(run);
+  if (first && (run.opt.runMode & kModeToss)) {
+    SaveDupeArea(run);
+  } else if (first) {
+    // The marks of the areas scanned before are on disk, as when each was
+    // written on leaving its area; the current one is not saved.
+    WriteKeptHighWaterMarks(run);
+  }
   run.host.setCurrentDrive(run.opt.savedDrive);
   LowerInboundFlag(run);
   EndProcess(run.host, 3);

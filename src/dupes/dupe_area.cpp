@@ -1,6 +1,8 @@
 // Selecting and saving the current area's record of the duplicate database.
 #include <algorithm>
 #include <string_view>
+#include <span>
+#include <vector>
 
 #include "dupes/dupe_area.h"
 #include "base/ascii.h"
@@ -12,6 +14,8 @@ namespace ek {
 
 namespace {
 
+// At most this many bytes of neighbouring records go out in one write.
+constexpr size_t kDupeFlushBytes = 256 * 1024;
 
 bool SameTagIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -60,12 +64,6 @@ bool WriteHeader(DupeDatabase& db) {
   return WriteAt(db, 0, bytes.data(), bytes.size());
 }
 
-void UncountCrcs(DupeDatabase& db) {
-  if (!db.crcCountValid) return;
-  for (const DupeKey& key : db.record.slots) --db.crcCount[key.crc];
-  db.crcCountValid = false;
-}
-
 // The record of `slot` as the file would hold it now: from memory when it
 // is there (then moved out of the cache), else read.
 DupeRecord TakeRecord(DupeDatabase& db, size_t slot, bool& dirty) {
@@ -73,7 +71,9 @@ DupeRecord TakeRecord(DupeDatabase& db, size_t slot, bool& dirty) {
   auto it = cache.entries.find(static_cast<uint16_t>(slot));
   if (it == cache.entries.end()) {
     dirty = false;
-    return ReadRecord(db, slot);
+    DupeRecord record = ReadRecord(db, slot);
+    CountDupeRecord(db, record, true);
+    return record;
   }
   DupeRecord record = std::move(it->second.record);
   dirty = it->second.dirty;
@@ -96,6 +96,7 @@ bool TrimCache(DupeDatabase& db) {
     uint16_t slot = cache.byUse.back();
     auto it = cache.entries.find(slot);
     if (it->second.dirty && !WriteRecordAt(db, it->second.record, slot)) return false;
+    CountDupeRecord(db, it->second.record, false);
     cache.byUse.pop_back();
     cache.entries.erase(it);
   }
@@ -106,11 +107,14 @@ bool TrimCache(DupeDatabase& db) {
 // overlaying record that never took a key has no slot of its own and goes.
 bool StashCurrent(DupeDatabase& db) {
   if (db.storedSinceSelect && !KeepDupeRecord(db)) return false;
-  UncountCrcs(db);
-  if (db.newRecord || db.overlay) return true;
+  if (db.newRecord || db.overlay) {
+    CountDupeRecord(db, db.record, false);
+    return true;
+  }
   DupeRecordCache& cache = db.cache;
   auto old = cache.entries.find(db.slot);
   if (old != cache.entries.end()) {
+    CountDupeRecord(db, old->second.record, false);
     cache.byUse.erase(old->second.use);
     cache.entries.erase(old);
   }
@@ -125,7 +129,6 @@ bool StashCurrent(DupeDatabase& db) {
 
 bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag) {
   if (!db.file) return true;
-  UncountCrcs(db);
   bool stashed = !db.hasCurrent || StashCurrent(db);
   db.hasCurrent = true;
 
@@ -179,6 +182,7 @@ bool KeepDupeRecord(DupeDatabase& db) {
       db.overlay = false;
       auto old = db.cache.entries.find(db.slot);
       if (old != db.cache.entries.end()) {
+        CountDupeRecord(db, old->second.record, false);
         db.cache.byUse.erase(old->second.use);
         db.cache.entries.erase(old);
       }
@@ -191,20 +195,35 @@ bool KeepDupeRecord(DupeDatabase& db) {
 
 bool FlushDupeDatabase(DupeDatabase& db) {
   if (!db.file) return true;
-  if (db.recordDirty && !db.newRecord && !db.overlay) {
-    if (!WriteRecordAt(db, db.record, db.slot)) return false;
-    db.recordDirty = false;
+  // Every changed record in slot order, so that the file grows from its end
+  // as it would record by record; neighbouring slots go out in one write.
+  struct Changed {
+    uint16_t slot;
+    const DupeRecord* record;
+    bool* dirty;
+  };
+  std::vector<Changed> changed;
+  if (db.recordDirty && !db.newRecord && !db.overlay) changed.push_back({db.slot, &db.record, &db.recordDirty});
+  for (auto& [slot, entry] : db.cache.entries) {
+    if (entry.dirty) changed.push_back({slot, &entry.record, &entry.dirty});
   }
-  // Slot order: the file grows from its end as it would record by record.
-  std::vector<uint16_t> dirty;
-  for (const auto& [slot, entry] : db.cache.entries) {
-    if (entry.dirty) dirty.push_back(slot);
-  }
-  std::sort(dirty.begin(), dirty.end());
-  for (uint16_t slot : dirty) {
-    DupeRecordCache::Entry& entry = db.cache.entries.at(slot);
-    if (!WriteRecordAt(db, entry.record, slot)) return false;
-    entry.dirty = false;
+  std::sort(changed.begin(), changed.end(), [](const Changed& a, const Changed& b) { return a.slot < b.slot; });
+  const size_t size = db.header.recordSize;
+  const size_t perWrite = std::max<size_t>(1, kDupeFlushBytes / size);
+  std::vector<uint8_t> bytes;
+  for (size_t first = 0; first < changed.size();) {
+    size_t last = first;
+    while (last + 1 < changed.size() && last + 1 - first < perWrite &&
+           changed[last + 1].slot == changed[last].slot + 1) {
+      ++last;
+    }
+    bytes.assign((last - first + 1) * size, 0);
+    for (size_t k = first; k <= last; ++k) {
+      EncodeDupeRecord(*changed[k].record, std::span<uint8_t>(bytes.data() + (k - first) * size, size));
+    }
+    if (!WriteAt(db, RecordOffset(db, changed[first].slot), bytes.data(), bytes.size())) return false;
+    for (size_t k = first; k <= last; ++k) *changed[k].dirty = false;
+    first = last + 1;
   }
   if (db.headerDirty) {
     if (!WriteHeader(db)) return false;

@@ -6,25 +6,13 @@
 
 namespace ek {
 
-namespace {
-
-void CountCrcs(DupeDatabase& db) {
-  // All zero here: the record that was counted before was uncounted when it
-  // stopped being current.
-  if (db.crcCount.size() != 0x10000) db.crcCount.assign(0x10000, 0);
-  for (const DupeKey& slot : db.record.slots) ++db.crcCount[slot.crc];
-  db.crcCountValid = true;
-}
-
-}  // namespace
-
 DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key) {
   if (!db.file) return DupeAnswer::New;
   DupeRecord& record = db.record;
-  if (!db.crcCountValid) CountCrcs(db);
   // Every slot is compared, used or not; a SCAN-only run stores its own
-  // messages without asking.
-  if (!scanOnly && db.crcCount[key.crc] != 0 &&
+  // messages without asking. CRC 0, which unused slots hold, is not counted.
+  const bool maybeHeld = key.crc == 0 || db.crcCount.empty() || db.crcCount[key.crc] != 0;
+  if (!scanOnly && maybeHeld &&
       std::find(record.slots.begin(), record.slots.end(), key) != record.slots.end()) {
     return DupeAnswer::Duplicate;
   }
@@ -35,8 +23,8 @@ DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key) 
   if (record.nextSlot >= record.slots.size()) record.nextSlot = 0;
   db.pendingSlot = record.nextSlot;
   db.pendingReplaced = record.slots[record.nextSlot];
-  --db.crcCount[record.slots[record.nextSlot].crc];
-  ++db.crcCount[key.crc];
+  CountDupeCrc(db, record.slots[record.nextSlot].crc, false);
+  CountDupeCrc(db, key.crc, true);
   record.slots[record.nextSlot] = key;
   ++record.nextSlot;
   db.storedSinceSelect = true;
@@ -52,10 +40,8 @@ void TakeBackPendingDupe(DupeDatabase& db) {
   DupeRecord& record = db.record;
   if (db.pendingSlot >= record.slots.size()) return;
   DupeKey& slot = record.slots[db.pendingSlot];
-  if (db.crcCountValid) {
-    --db.crcCount[slot.crc];
-    ++db.crcCount[db.pendingReplaced.crc];
-  }
+  CountDupeCrc(db, slot.crc, false);
+  CountDupeCrc(db, db.pendingReplaced.crc, true);
   slot = db.pendingReplaced;
   record.nextSlot = db.pendingNextSlot;
   db.storedSinceSelect = db.pendingStoredSinceSelect;

@@ -61,11 +61,13 @@ struct DupeDatabase {
   bool recordDirty = false;       // the current record differs from the file
   bool headerDirty = false;       // the header differs from the file
   DupeRecordCache cache;
-  // How many slots of the current record hold each message CRC, so that a
-  // new message needs no walk over the ring. Counted after each select and
-  // uncounted when the record stops being current (all zero in between).
+  // How many slots of the records in memory (the current one and those kept)
+  // hold each message CRC other than 0, so that a message whose CRC no
+  // record in memory holds needs no walk over the ring. A record is counted
+  // when it comes into memory and uncounted when it leaves, so switching
+  // areas costs nothing here. A count that reached 0xFFFF stays there: it
+  // only costs walks, never a missed duplicate.
   std::vector<uint16_t> crcCount;
-  bool crcCountValid = false;
   // The key stored last, until its message is stored too: taken back when
   // that message cannot be written whole (see TakeBackPendingDupe).
   bool pending = false;
@@ -74,6 +76,11 @@ struct DupeDatabase {
   uint16_t pendingNextSlot = 0;
   bool pendingStoredSinceSelect = false;
 };
+
+// Counts (add) or uncounts one key's CRC in db.crcCount.
+void CountDupeCrc(DupeDatabase& db, uint16_t crc, bool add);
+// Counts or uncounts every key of a record coming into or leaving memory.
+void CountDupeRecord(DupeDatabase& db, const DupeRecord& record, bool add);
 
 enum class DupeOpenResult {
   kOpened,    // open, or off as configured

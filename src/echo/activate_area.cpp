@@ -97,7 +97,7 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
   LeaveDupeArea(run);
   // Before the current directory can change, so that the mark of the area
   // that was current always goes back to that area's directory.
-  SaveHighWaterMark(run);
+  LeaveHighWaterMark(run);
 
   const bool byTag = index < 0;
   std::string wanted(tag.substr(0, std::min(tag.size(), kMaxAreaWordLength)));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "run/run_end.h"
 #include "log/log.h"
@@ -31,6 +32,7 @@ constexpr size_t kMaxPathDirectory = 112;
 constexpr int64_t kNullPacketSize = 62;  // header and end marker, with filler
 constexpr int64_t kEndSlack = 5;         // end marker and filler bytes, never a message
 constexpr int kMaxTakenNumbers = 100;
+constexpr size_t kPacketWindowSize = 8 * kPacketReadSize;
 
 int Signed(uint16_t value) { return static_cast<int16_t>(value); }
 
@@ -95,6 +97,9 @@ class PacketReader {
 
   // Reads up to 17280 bytes at `position` into the cleared buffer.
   bool fill(int64_t position);
+  // Makes the read-ahead window hold the 17280 bytes at `position`, or all
+  // that the file has from there.
+  bool loadWindow(int64_t position);
   Step walkBuffer(int64_t& next);
   Step tooBig(const PackedMessageView& message, int64_t& next);
   bool atEnd(int64_t next) const { return readReachedEnd_ || toss_.size - next <= kEndSlack; }
@@ -107,19 +112,60 @@ class PacketReader {
   size_t length_ = 0;     // bytes read into it
   bool readReachedEnd_ = false;
   std::unique_ptr<File> bad_;
+
+  // The packet is read ahead in a window of several buffers, so that each
+  // buffer, which starts again at the first message the last one cut, costs
+  // neither a seek nor a read of its own.
+  std::vector<char> window_ = std::vector<char>(kPacketWindowSize);
+  int64_t windowStart_ = 0;     // file position of window_[0]
+  size_t windowLength_ = 0;     // bytes held
+  bool windowAtEnd_ = false;    // the window reaches the end of the file
+  int64_t filePosition_ = -1;   // of the packet file; -1 unknown
 };
+
+bool PacketReader::loadWindow(int64_t position) {
+  const int64_t end = windowStart_ + static_cast<int64_t>(windowLength_);
+  const bool inside = position >= windowStart_ && position <= end;
+  if (inside && (windowAtEnd_ || end - position >= static_cast<int64_t>(kPacketReadSize))) return true;
+  // What the window holds from `position` on stays; the rest is read after it.
+  size_t kept = 0;
+  if (inside) {
+    kept = static_cast<size_t>(end - position);
+    std::memmove(window_.data(), window_.data() + (position - windowStart_), kept);
+  }
+  windowStart_ = position;
+  windowLength_ = kept;
+  windowAtEnd_ = false;
+  const int64_t from = position + static_cast<int64_t>(kept);
+  if (filePosition_ != from) {
+    filePosition_ = -1;
+    if (!toss_.file->seek(from)) return false;
+    filePosition_ = from;
+  }
+  while (windowLength_ < window_.size()) {
+    long got = toss_.file->read(window_.data() + windowLength_, window_.size() - windowLength_);
+    if (got < 0) {
+      filePosition_ = -1;
+      return false;
+    }
+    if (got == 0) {
+      windowAtEnd_ = true;
+      break;
+    }
+    windowLength_ += static_cast<size_t>(got);
+    filePosition_ += got;
+  }
+  return true;
+}
 
 bool PacketReader::fill(int64_t position) {
   std::memset(buffer_, 0, kMessageBufferSize);
   position_ = position;
   length_ = 0;
-  if (!toss_.file->seek(position)) return false;
-  while (length_ < kPacketReadSize) {
-    long got = toss_.file->read(buffer_ + length_, kPacketReadSize - length_);
-    if (got < 0) return false;
-    if (got == 0) break;
-    length_ += static_cast<size_t>(got);
-  }
+  if (!loadWindow(position)) return false;
+  const size_t held = windowLength_ - static_cast<size_t>(position - windowStart_);
+  length_ = std::min(kPacketReadSize, held);
+  std::memcpy(buffer_, window_.data() + (position - windowStart_), length_);
   readReachedEnd_ = position_ + static_cast<int64_t>(length_) >= toss_.size;
   return true;
 }

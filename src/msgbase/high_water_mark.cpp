@@ -44,36 +44,59 @@ std::string BuildHighWaterMarkFile(const LocalTime& now, bool opusDate, uint16_t
   return file;
 }
 
-void LoadHighWaterMark(Host& host, std::string_view directory, int selected, HighWaterMark& hwm) {
+bool LoadHighWaterMark(Host& host, std::string_view directory, int selected, HighWaterMark& hwm) {
   hwm.loaded = true;
   hwm.selected = selected == 2 ? 2 : 1;
   hwm.mark1 = hwm.mark2 = hwm.value = 1;
 
   std::unique_ptr<File> file = host.open(MarkFileName(directory), OpenMode::Read);
   uint8_t bytes[kMsgHeaderSize];
-  if (!file || !file->readFully(bytes, sizeof bytes)) return;
+  if (!file || !file->readFully(bytes, sizeof bytes)) return false;
   MsgHeader header;
   DecodeMsgHeader(bytes, header);
   hwm.mark1 = header.replyTo;
   hwm.mark2 = header.nextReply;
   hwm.value = hwm.selected == 2 ? hwm.mark2 : hwm.mark1;
+  return true;
 }
 
-void StoreHighWaterMark(Host& host, Log& log, bool opusDate, std::string_view directory,
-                        HighWaterMark& hwm) {
-  if (!hwm.loaded) return;
+void RestoreHighWaterMark(const KeptHighWaterMark& kept, int selected, HighWaterMark& hwm) {
+  hwm.loaded = true;
+  hwm.selected = selected == 2 ? 2 : 1;
+  hwm.mark1 = kept.mark1;
+  hwm.mark2 = kept.mark2;
+  hwm.value = hwm.selected == 2 ? hwm.mark2 : hwm.mark1;
+}
+
+bool KeepHighWaterMark(HighWaterMark& hwm, KeptHighWaterMark& kept) {
+  if (!hwm.loaded) return false;
   hwm.loaded = false;
-  if (hwm.value == (hwm.selected == 2 ? hwm.mark2 : hwm.mark1)) return;
+  if (hwm.value == (hwm.selected == 2 ? hwm.mark2 : hwm.mark1)) return false;
   if (hwm.selected == 2) {
     hwm.mark2 = hwm.value;
   } else {
     hwm.mark1 = hwm.value;
   }
-  std::string bytes = BuildHighWaterMarkFile(host.now(), opusDate, hwm.mark1, hwm.mark2);
+  kept.mark1 = hwm.mark1;
+  kept.mark2 = hwm.mark2;
+  kept.unwritten = true;
+  return true;
+}
+
+void StoreHighWaterMark(Host& host, Log& log, bool opusDate, std::string_view directory,
+                        HighWaterMark& hwm) {
+  KeptHighWaterMark kept;
+  kept.directory = directory;
+  if (KeepHighWaterMark(hwm, kept)) WriteKeptHighWaterMark(host, log, opusDate, kept);
+}
+
+void WriteKeptHighWaterMark(Host& host, Log& log, bool opusDate, KeptHighWaterMark& kept) {
+  kept.unwritten = false;
+  std::string bytes = BuildHighWaterMarkFile(host.now(), opusDate, kept.mark1, kept.mark2);
 
   // The old 1.MSG is overwritten in place rather than truncated first, so a
   // full disk cannot leave it empty (an empty one would re-export the area).
-  std::string path = MarkFileName(directory);
+  std::string path = MarkFileName(kept.directory);
   std::unique_ptr<File> file = host.open(path, OpenMode::ReadWrite);
   if (!file) file = host.open(path, OpenMode::Create);
   if (!file) {
@@ -82,7 +105,11 @@ void StoreHighWaterMark(Host& host, Log& log, bool opusDate, std::string_view di
   }
   bool stored = file->writeAll(bytes) && file->truncate(kHighWaterMarkFileSize);
   stored = file->close() && stored;
-  if (!stored) LogSystemError(log, "!Unable to create 1.Msg");
+  if (!stored) {
+    LogSystemError(log, "!Unable to create 1.Msg");
+    return;
+  }
+  kept.onDisk = true;
 }
 
 }  // namespace ek

@@ -14,16 +14,66 @@ bool MarksUnused(const RunState& run) {
   return run.areas.current.directory.empty() || run.opt.runMode == kModeToss;
 }
 
+// The kept marks of the current area, placed at its first visit; null when
+// no entry of the area table is current.
+KeptHighWaterMark* KeptOfCurrent(RunState& run) {
+  const int index = run.areas.current.index;
+  if (index < 0 || static_cast<size_t>(index) >= run.areas.table.size()) return nullptr;
+  KeptHighWaterMarks& kept = run.keptMarks;
+  if (kept.ofArea.size() < run.areas.table.size()) kept.ofArea.resize(run.areas.table.size(), -1);
+  int& slot = kept.ofArea[static_cast<size_t>(index)];
+  if (slot < 0) {
+    const std::string& directory = run.areas.current.directory;
+    auto [it, added] = kept.byHostDirectory.try_emplace(run.host.hostPath(directory), kept.marks.size());
+    if (added) {
+      kept.marks.emplace_back();
+      kept.marks.back().directory = directory;
+    }
+    slot = static_cast<int>(it->second);
+  }
+  return &kept.marks[static_cast<size_t>(slot)];
+}
+
 }  // namespace
 
 void ReadHighWaterMark(RunState& run) {
   if (MarksUnused(run)) return;
-  LoadHighWaterMark(run.host, run.areas.current.directory, run.opt.highWaterMarkNumber, run.hwm);
+  KeptHighWaterMark* kept = KeptOfCurrent(run);
+  if (kept && kept->known) {
+    RestoreHighWaterMark(*kept, run.opt.highWaterMarkNumber, run.hwm);
+    return;
+  }
+  const bool read =
+      LoadHighWaterMark(run.host, run.areas.current.directory, run.opt.highWaterMarkNumber, run.hwm);
+  if (!kept) return;
+  kept->known = true;
+  kept->onDisk = read;
+  kept->mark1 = run.hwm.mark1;
+  kept->mark2 = run.hwm.mark2;
+}
+
+void LeaveHighWaterMark(RunState& run) {
+  if (MarksUnused(run) || !run.hwm.loaded) return;
+  KeptHighWaterMark* kept = KeptOfCurrent(run);
+  if (!kept || !kept->known) {
+    StoreHighWaterMark(run.host, run.log, run.cfg.opusDate, run.areas.current.directory, run.hwm);
+    return;
+  }
+  if (!KeepHighWaterMark(run.hwm, *kept)) return;
+  if (run.keptMarks.writeThrough || !kept->onDisk) {
+    WriteKeptHighWaterMark(run.host, run.log, run.cfg.opusDate, *kept);
+  }
 }
 
 void SaveHighWaterMark(RunState& run) {
-  if (MarksUnused(run)) return;
-  StoreHighWaterMark(run.host, run.log, run.cfg.opusDate, run.areas.current.directory, run.hwm);
+  LeaveHighWaterMark(run);
+  WriteKeptHighWaterMarks(run);
+}
+
+void WriteKeptHighWaterMarks(RunState& run) {
+  for (KeptHighWaterMark& kept : run.keptMarks.marks) {
+    if (kept.unwritten) WriteKeptHighWaterMark(run.host, run.log, run.cfg.opusDate, kept);
+  }
 }
 
 void SelectDupeArea(RunState& run, std::string_view tag) {
@@ -36,12 +86,15 @@ void LeaveDupeArea(RunState& run) {
   DupeDatabase& db = run.dupes;
   if (!db.file || !db.selected) return;
   db.selected = false;
-  SaveHighWaterMark(run);
+  LeaveHighWaterMark(run);
   if (!KeepDupeRecord(db)) DiskFullExit(run);
 }
 
 void SaveDupeArea(RunState& run) {
   LeaveDupeArea(run);
+  // The marks first: a full disk met by the duplicate file stops the run
+  // without coming back here.
+  WriteKeptHighWaterMarks(run);
   if (!FlushDupeDatabase(run.dupes)) DiskFullExit(run);
 }
 

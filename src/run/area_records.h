@@ -14,23 +14,33 @@ namespace ek {
 // TOSS without SCAN.
 void ReadHighWaterMark(RunState& run);
 
-// Stores the current mark into the current area's 1.MSG when it moved since
-// it was read. Same exclusions; does nothing unless loaded.
+// The current area stops being current: its marks are kept in memory (see
+// KeptHighWaterMarks), a moved mark to be written at the next save. Same
+// exclusions; does nothing unless loaded.
+void LeaveHighWaterMark(RunState& run);
+
+// LeaveHighWaterMark, then writes every kept mark that moved into its
+// area's 1.MSG.
 void SaveHighWaterMark(RunState& run);
+
+// Writes every kept mark that moved (of the areas that were current
+// before), leaving the current one as it is.
+void WriteKeptHighWaterMarks(RunState& run);
 
 // Reads the high water mark, then makes the record of `tag` (the current
 // area's tag) the current duplicate record. Nothing while the database is
 // off.
 void SelectDupeArea(RunState& run, std::string_view tag);
 
-// When the current area leaves (another one becomes current): saves the
-// high water mark and keeps the keys stored since the area was selected.
-// Nothing is written to the duplicate file here.
+// When the current area leaves (another one becomes current): keeps the
+// high water mark and the keys stored since the area was selected. Nothing
+// is written here.
 void LeaveDupeArea(RunState& run);
 
-// LeaveDupeArea, then writes every changed duplicate record and the header
-// to the file: at the end of each packet and folder, of the run, and on the
-// stops. A short write ends the run through DiskFullExit.
+// LeaveDupeArea, then writes the kept high water marks that moved and every
+// changed duplicate record and the header to the file: at the end of each
+// packet and folder, of the run, and on the stops. A short write ends the
+// run through DiskFullExit.
 void SaveDupeArea(RunState& run);
 
 // SaveDupeArea, then closes the duplicate file; the database is off after.

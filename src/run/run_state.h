@@ -51,6 +51,7 @@ struct RunState {
   AreaState areas;          // area table, destinations, current area
   RoutingTables routing;    // commands and tables of the routing file
   HighWaterMark hwm;        // of the current area
+  KeptHighWaterMarks keptMarks;  // of the areas visited before
   EchoExportState echo;     // forwarding count, scan of the current message
   DupeDatabase dupes;       // duplicate database and current record
   TossJournal journal;      // progress of the packet in hand

@@ -4,6 +4,7 @@
 
 #include "driver/load_files.h"
 #include "echo/activate_area.h"
+#include "run/area_records.h"
 #include "config/areas_test_fixture.h"
 #include "base/tag_crc.h"
 #include "msgbase/high_water_mark.h"
@@ -217,11 +218,13 @@ TEST_F(ActivateAreaTest, TossAndScanRunScansNewLocalMessagesFirst) {
       EXPECT_EQ(host.console().rfind(c.line, 0), 0u) << host.console();
     }
     run.hwm.loaded = false;  // the scan is not under test: keep 1.MSG as written
+    run.keptMarks = {};      // and read it again, as the next run would
   }
 }
 
 // The mark of the area that was current is stored in its own directory, also
 // when the next tag names no area and the bad-message directory takes over.
+// Leaving the area keeps the moved mark in memory; the next save writes it.
 TEST_F(ActivateAreaTest, UnknownTagStoresThePreviousMarkInItsOwnArea) {
   dir.makeDir("A");
   writeMark("A", 3);
@@ -229,12 +232,22 @@ TEST_F(ActivateAreaTest, UnknownTagStoresThePreviousMarkInItsOwnArea) {
   ASSERT_EQ(ActivateArea(run, "A", -1), 0);
   ASSERT_EQ(run.hwm.value, 3);
   run.hwm.value = 9;
+  auto replyTo = [this] {
+    std::string mark = dir.readFile("A/1.MSG");
+    EXPECT_EQ(mark.size(), kHighWaterMarkFileSize);
+    return mark.size() < 186 ? -1 : static_cast<uint8_t>(mark[184]) | static_cast<uint8_t>(mark[185]) << 8;
+  };
 
   EXPECT_EQ(ActivateArea(run, "UNKNOWN", -1), 1);
-  std::string mark = dir.readFile("A/1.MSG");
-  ASSERT_EQ(mark.size(), kHighWaterMarkFileSize);
-  EXPECT_EQ(static_cast<uint8_t>(mark[184]) | static_cast<uint8_t>(mark[185]) << 8, 9);
+  EXPECT_EQ(replyTo(), 3);
+  SaveHighWaterMark(run);
+  EXPECT_EQ(replyTo(), 9);
   EXPECT_FALSE(dir.exists("BAD/1.MSG"));
+
+  // Coming back reads the kept mark, not the disk.
+  writeMark("A", 4);
+  ASSERT_EQ(ActivateArea(run, "A", -1), 0);
+  EXPECT_EQ(run.hwm.value, 9);
 }
 
 }  // namespace
