@@ -251,4 +251,26 @@ TEST_F(ActivateAreaTest, UnknownTagStoresThePreviousMarkInItsOwnArea) {
 }
 
 }  // namespace
+// A moved mark whose area has no 1.MSG yet is written when the area leaves:
+// making the file may need room that a full disk takes later. A 1.MSG that
+// exists is overwritten in place at the next save.
+TEST_F(ActivateAreaTest, LeavingAnAreaMakesAMissing1MsgAtOnceAndKeepsAnExistingOne) {
+  for (const char* d : {"NEW", "OLD"}) dir.makeDir(d);
+  writeMark("OLD", 3);
+  readAreas("Origin\nC:\\NEW NEW 1:2/3\nC:\\OLD OLD 1:2/3\n");
+  for (const char* tag : {"NEW", "OLD"}) {
+    ASSERT_EQ(ActivateArea(run, tag, -1), 0);
+    run.hwm.value = 7;
+  }
+  ASSERT_EQ(ActivateArea(run, "NEW", -1), 0);
+  auto replyTo = [this](const std::string& area) {
+    std::string mark = dir.readFile(area + "/1.MSG");
+    return mark.size() < 186 ? -1 : static_cast<uint8_t>(mark[184]) | static_cast<uint8_t>(mark[185]) << 8;
+  };
+  EXPECT_EQ(replyTo("NEW"), 7);
+  EXPECT_EQ(replyTo("OLD"), 3);
+  SaveHighWaterMark(run);
+  EXPECT_EQ(replyTo("OLD"), 7);
+}
+
 }  // namespace ek
