@@ -1,5 +1,8 @@
 // The run report in the status log: BEGIN record, area reports, END record.
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "run/report.h"
 #include "run/report_records.h"
@@ -21,6 +24,23 @@ bool ReadAreaLine(RunState& run, uint32_t position, std::string& line) {
   line.assign(buffer, static_cast<size_t>(got));
   size_t end = line.find('\n');
   if (end != std::string::npos) line.resize(end);
+  return true;
+}
+
+// The area's line as the report reads it: from the areas file the first
+// time, then as read then (the file does not change during the run).
+bool KnownAreaLine(RunState& run, size_t index, ReportAreaLine& line) {
+  std::vector<std::optional<ReportAreaLine>>& lines = run.reportLines;
+  if (lines.size() < run.areas.table.size()) lines.resize(run.areas.table.size());
+  std::optional<ReportAreaLine>& kept = lines[index];
+  if (!kept) {
+    std::string text;
+    if (!ReadAreaLine(run, run.areas.table[index].position, text) || !ParseReportAreaLine(text, line)) {
+      return false;
+    }
+    kept = line;
+  }
+  line = *kept;
   return true;
 }
 
@@ -48,11 +68,11 @@ void ReportAreas(RunState& run) {
 
   std::unique_ptr<File> tossLog;
   bool tossLogTried = false;
-  for (AreaEntry& area : run.areas.table) {
+  for (size_t index = 0; index < run.areas.table.size(); ++index) {
+    AreaEntry& area = run.areas.table[index];
     if (area.tossed == 0 && area.dupes == 0 && area.sent == 0) continue;
-    std::string text;
     ReportAreaLine line;
-    bool known = ReadAreaLine(run, area.position, text) && ParseReportAreaLine(text, line);
+    bool known = KnownAreaLine(run, index, line);
     bool passthrough = known && line.passthrough && run.opt.runMode == kModeTossScan;
     if (known && run.log.isOpen()) {
       run.log.file->writeAll(EchoLine(line.tag, passthrough, area.tossed, area.sent, area.dupes));

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "run/echo_export_state.h"
 #include "run/outbound_state.h"
 #include "run/packet_queue_state.h"
+#include "run/report_records.h"
 #include "config/routing_tables.h"
 #include "run/run_totals.h"
 #include "run/toss_journal.h"
@@ -49,6 +51,8 @@ struct RunState {
   OutboundState outbound;           // open packets, unique names, busy nodes
 
   AreaState areas;          // area table, destinations, current area
+  // The area lines as the run report read them, by area table index.
+  std::vector<std::optional<ReportAreaLine>> reportLines;
   RoutingTables routing;    // commands and tables of the routing file
   HighWaterMark hwm;        // of the current area
   KeptHighWaterMarks keptMarks;  // of the areas visited before
