@@ -5,6 +5,7 @@
 #include "driver/load_files.h"
 #include "echo/activate_area.h"
 #include "run/area_records.h"
+#include "run/run_end.h"
 #include "config/areas_test_fixture.h"
 #include "base/tag_crc.h"
 #include "msgbase/high_water_mark.h"
@@ -26,6 +27,13 @@ class ActivateAreaTest : public AreasTest {
     dir.writeFile(directory + "/1.MSG", BuildHighWaterMarkFile(run.host.now(), run.cfg.opusDate, mark, 0));
   }
   bool logged(const std::string& text) const { return logText().find(text) != std::string::npos; }
+  // Mark 1 (replyTo) of a directory's 1.MSG, -1 when there is none.
+  int markIn(const std::string& directory) const {
+    if (!dir.exists(directory + "/1.MSG")) return -1;
+    std::string mark = dir.readFile(directory + "/1.MSG");
+    EXPECT_EQ(mark.size(), kHighWaterMarkFileSize);
+    return mark.size() < 186 ? -1 : static_cast<uint8_t>(mark[184]) | static_cast<uint8_t>(mark[185]) << 8;
+  }
 };
 
 TEST_F(ActivateAreaTest, FindsAreasByTag) {
@@ -232,16 +240,11 @@ TEST_F(ActivateAreaTest, UnknownTagStoresThePreviousMarkInItsOwnArea) {
   ASSERT_EQ(ActivateArea(run, "A", -1), 0);
   ASSERT_EQ(run.hwm.value, 3);
   run.hwm.value = 9;
-  auto replyTo = [this] {
-    std::string mark = dir.readFile("A/1.MSG");
-    EXPECT_EQ(mark.size(), kHighWaterMarkFileSize);
-    return mark.size() < 186 ? -1 : static_cast<uint8_t>(mark[184]) | static_cast<uint8_t>(mark[185]) << 8;
-  };
 
   EXPECT_EQ(ActivateArea(run, "UNKNOWN", -1), 1);
-  EXPECT_EQ(replyTo(), 3);
+  EXPECT_EQ(markIn("A"), 3);
   SaveHighWaterMark(run);
-  EXPECT_EQ(replyTo(), 9);
+  EXPECT_EQ(markIn("A"), 9);
   EXPECT_FALSE(dir.exists("BAD/1.MSG"));
 
   // Coming back reads the kept mark, not the disk.
@@ -263,14 +266,33 @@ TEST_F(ActivateAreaTest, LeavingAnAreaMakesAMissing1MsgAtOnceAndKeepsAnExistingO
     run.hwm.value = 7;
   }
   ASSERT_EQ(ActivateArea(run, "NEW", -1), 0);
-  auto replyTo = [this](const std::string& area) {
-    std::string mark = dir.readFile(area + "/1.MSG");
-    return mark.size() < 186 ? -1 : static_cast<uint8_t>(mark[184]) | static_cast<uint8_t>(mark[185]) << 8;
-  };
-  EXPECT_EQ(replyTo("NEW"), 7);
-  EXPECT_EQ(replyTo("OLD"), 3);
+  EXPECT_EQ(markIn("NEW"), 7);
+  EXPECT_EQ(markIn("OLD"), 3);
   SaveHighWaterMark(run);
-  EXPECT_EQ(replyTo("OLD"), 7);
+  EXPECT_EQ(markIn("OLD"), 7);
+}
+
+// A full disk in a SCAN-only run leaves the current area's mark unsaved, but
+// the marks of the areas scanned before are on disk, as when each was
+// written on leaving its area.
+TEST_F(ActivateAreaTest, FullDiskInAScanKeepsTheMarksOfTheAreasLeft) {
+  for (const char* d : {"ONE", "TWO"}) {
+    dir.makeDir(d);
+    writeMark(d, 3);
+  }
+  readAreas("Origin\nC:\\ONE ONE 1:2/3\nC:\\TWO TWO 1:2/3\n");
+  run.opt.runMode = kModeScan;
+  EXPECT_EXIT(
+      {
+        for (const char* tag : {"ONE", "TWO"}) {
+          ActivateArea(run, tag, -1);
+          run.hwm.value = 9;
+        }
+        DiskFullExit(run);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(markIn("ONE"), 9);
+  EXPECT_EQ(markIn("TWO"), 3);
 }
 
 }  // namespace ek
