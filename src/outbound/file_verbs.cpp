@@ -125,6 +125,7 @@ void RunAttach(RunState& run, const RouteCommand& command) {
         lines += word.substr(0, prefix) + host.hostPath(directory + f.name) + "\n";
       }
     }
+    if (!lines.empty()) lines.insert(0, LineBreakToAppend(host, flow));
     bool written = file->writeAll(lines);
     if (!file->close() || !written) LogSystemError(run.log, Format("!Error: Can't write '%s'", flow.c_str()));
   }
@@ -155,7 +156,8 @@ void RunUpdate(RunState& run, const RouteCommand& command) {
       LogSystemError(run.log, "!Error: Open failed");
       continue;
     }
-    std::string line = Format("%s +%lu\n", spec.substr(NameStart(spec)).c_str(), static_cast<unsigned long>(*newest));
+    std::string line = LineBreakToAppend(host, request) +
+                       Format("%s +%lu\n", spec.substr(NameStart(spec)).c_str(), static_cast<unsigned long>(*newest));
     bool written = file->writeAll(line);
     if (!file->close() || !written) LogSystemError(run.log, Format("!Error: Can't write '%s'", request.c_str()));
   }
@@ -188,6 +190,7 @@ void RunGet(RunState& run, const RouteCommand& command) {
     std::string lines = command.fileText;
     ReplaceChar(lines, '+', '\n');
     lines += '\n';
+    lines.insert(0, LineBreakToAppend(host, request));
     bool written = file->writeAll(lines);
     if (!file->close() || !written) LogSystemError(run.log, Format("!Error: Can't write '%s'", request.c_str()));
   }

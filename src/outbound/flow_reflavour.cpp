@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "log/log.h"
+#include "outbound/outbound_file.h"
 #include "platform/host.h"
 #include "run/run_state.h"
 
@@ -65,13 +66,7 @@ void ReflavourFlowFile(RunState& run, const std::string& flowPath, char flavour)
     LogSystemError(run.log, Format("!Error: Can't open '%s'", target.c_str()));
     return;
   }
-  // A last line without its line end would run into the first new one.
-  std::string before;
-  if (int64_t length = out->size(); length > 0 && !lines.empty()) {
-    std::unique_ptr<File> probe = host.open(target, OpenMode::Read);
-    char last = '\n';
-    if (probe && probe->seek(length - 1) && probe->read(&last, 1) == 1 && last != '\n') before = "\n";
-  }
+  const std::string before = lines.empty() ? "" : LineBreakToAppend(host, target);
   bool written = out->writeAll(before + lines);
   if (!out->close() || !written) {
     LogSystemError(run.log, Format("!Error: Can't write '%s'", target.c_str()));

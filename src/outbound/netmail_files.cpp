@@ -10,6 +10,7 @@
 #include "base/text_edit.h"
 #include "log/log.h"
 #include "outbound/node_places.h"
+#include "outbound/outbound_file.h"
 #include "outbound/outbound_names.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
@@ -80,6 +81,7 @@ class ControlFile {
   // directory (one level), as its first packet does.
   bool open(const NetAddress& node) {
     existed_ = run_.host.exists(path_);
+    lineBreak_ = LineBreakToAppend(run_.host, path_);
     file_ = run_.host.open(path_, OpenMode::Append);
     if (!file_) {
       run_.host.makeDirectory(OutboundDirectory(run_.cfg, node.zone, node.net, node.node));
@@ -89,6 +91,9 @@ class ControlFile {
     return file_ != nullptr;
   }
   void write(std::string_view line) {
+    // The first line goes on a line of its own.
+    if (!lineBreak_.empty() && !file_->writeAll(lineBreak_)) DiskFullExit(run_);
+    lineBreak_.clear();
     if (!file_->writeAll(line)) DiskFullExit(run_);
   }
   // Closes the file; a flow file this call made and left empty is removed.
@@ -103,6 +108,7 @@ class ControlFile {
   std::string path_;
   std::unique_ptr<File> file_;
   bool existed_ = false;
+  std::string lineBreak_;  // written before the first line
 };
 
 }  // namespace

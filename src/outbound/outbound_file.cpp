@@ -9,4 +9,13 @@ std::unique_ptr<File> OpenOutboundFile(Host& host, const std::string& directory,
   return host.open(path, mode);
 }
 
+std::string LineBreakToAppend(Host& host, const std::string& path) {
+  const int64_t length = host.fileSize(path);
+  if (length <= 0) return "";
+  std::unique_ptr<File> file = host.open(path, OpenMode::Read);
+  char last = '\n';
+  if (file && file->seek(length - 1) && file->read(&last, 1) == 1 && last != '\n') return "\n";
+  return "";
+}
+
 }  // namespace ek

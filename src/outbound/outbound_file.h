@@ -1,4 +1,5 @@
-// Opening a control file in the outbound directory of a node.
+// Opening a control file in the outbound directory of a node, and adding
+// lines to one.
 #pragma once
 
 #include <memory>
@@ -13,5 +14,10 @@ namespace ek {
 // opened once more.
 std::unique_ptr<File> OpenOutboundFile(Host& host, const std::string& directory, const std::string& path,
                                        OpenMode mode);
+
+// "\n" when the file's last line has no line end yet, so that a line added
+// after it would run into it (a flow or request file another program wrote);
+// "" for a missing or empty file or one that ends in a line feed.
+std::string LineBreakToAppend(Host& host, const std::string& path);
 
 }  // namespace ek

@@ -121,14 +121,17 @@ bool ListInFlowFile(RunState& run, const std::string& flowPath, const std::strin
   }
   std::string text;
   if (!ReadRest(*flow, text)) return false;
+  std::string before;
   if (!text.empty()) {
     if (ToLower(text).find(ToLower(bundleHostPath)) != std::string::npos) return true;
     if (text.find(kCtrlZ) != std::string::npos) {
       std::replace(text.begin(), text.end(), kCtrlZ, '\n');
       if (!flow->seek(0) || !flow->writeAll(text)) return false;
     }
+    // A last line without its line end would run into the bundle's line.
+    if (text.back() != '\n') before = "\n";
   }
-  return flow->seek(0, Whence::End) && flow->writeAll(line) && flow->close();
+  return flow->seek(0, Whence::End) && flow->writeAll(before + line) && flow->close();
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ TEST_F(FileVerbs, AttachPassesBusyNodesAndAppends) {
   RunAttach(run, Command("attach normal #c:\\logs\\c.txt 1:105/6 7"));
   EXPECT_EQ(dir.readFile("Out/00690006.FLO"), "/old\n#" + dir.path("Logs/c.txt") + "\n");
   EXPECT_FALSE(dir.exists("Out/00690007.FLO"));
+
+  // A flow file whose last line has no line end yet keeps that line whole.
+  dir.writeFile("Out/00690008.FLO", "/other\r\n/last");
+  RunAttach(run, Command("attach normal c:\\logs\\c.txt 1:105/8"));
+  EXPECT_EQ(dir.readFile("Out/00690008.FLO"), "/other\r\n/last\n" + dir.path("Logs/c.txt") + "\n");
 }
 
 TEST_F(FileVerbs, AttachByMessageNamesTheHostPaths) {
@@ -71,6 +76,15 @@ TEST_F(FileVerbs, GetWritesOneNamePerLineAndAnEmptyPacket) {
   EXPECT_EQ(dir.readFile("Out/00690007.HUT"), Packet('h', "H1"));  // left alone
   EXPECT_EQ(dir.readFile("Out/00690007.REQ"), "A.Zip\nb.Zip\n");
   EXPECT_EQ(host.console(), "GET: HOLD 'A.Zip+b.Zip' from 1:105/6\nGET: HOLD 'A.Zip+b.Zip' from 1:105/7\n");
+
+  // Request files without a line end after their last name: the new names
+  // go on lines of their own.
+  dir.writeFile("Out/00690009.REQ", "old.zip");
+  RunGet(run, Command("get hold c.zip 1:105/9"));
+  EXPECT_EQ(dir.readFile("Out/00690009.REQ"), "old.zip\nC.Zip\n");
+  dir.writeFile("Out/0069000a.REQ", "old.zip +5");
+  RunUpdate(run, Command("update crash c:\\logs\\none.* 1:105/10"));
+  EXPECT_EQ(dir.readFile("Out/0069000a.REQ"), "old.zip +5\nNone.* +0\n");
 }
 
 }  // namespace

@@ -116,6 +116,12 @@ TEST_F(NetmailPackerTest, AttachesListTheFilesInTheFlowFileAndTheSubject) {
   ASSERT_EQ(packed.size(), 1u);
   EXPECT_EQ(packed[0].subject, "a.zip b.txt");
   EXPECT_EQ(packed[0].attribute, kMsgFileAttached | kMsgCrash);
+
+  // A flow file whose last line has no line end yet keeps that line whole.
+  dir.writeFile("OUTBOUND.001/00690006.CLO", "/last");
+  MsgHeader again = Header(kMsgLocal | kMsgFileAttached | kMsgCrash, "c:\\out\\a.zip");
+  ASSERT_TRUE(Pack(again, kFar));
+  EXPECT_EQ(dir.readFile("OUTBOUND.001/00690006.CLO"), "/last\n" + dir.path("out/a.zip") + "\n");
 }
 
 TEST_F(NetmailPackerTest, AttachesOfFilesThatAreMissingOrOutsideTheNodeSendNothing) {
@@ -157,6 +163,11 @@ TEST_F(NetmailPackerTest, FileRequestsWriteRequestLinesWithThePasswordOnTheNextN
   EXPECT_TRUE(h.attribute & kMsgKillSent);
   EXPECT_FALSE(dir.exists("OUTBOUND/00fa0014.OUT"));
   EXPECT_EQ(dir.listNames("OUTBOUND").size(), 2u);
+
+  dir.writeFile("OUTBOUND/00fa0014.REQ", "old.zip");  // no line end after its last name
+  MsgHeader again = Header(kMsgLocal | kMsgFileRequest, "new.zip");
+  ASSERT_TRUE(Pack(again, kNear));
+  EXPECT_EQ(dir.readFile("OUTBOUND/00fa0014.REQ"), "old.zip\nnew.zip\r\n");
 }
 
 TEST_F(NetmailPackerTest, UpdateRequestsCarryTheTimeOfTheLocalFile) {

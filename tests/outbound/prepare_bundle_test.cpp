@@ -103,6 +103,8 @@ TEST_F(PrepareBundleTest, FlowFileOfTheBundle) {
       {"direct", "", "", 'D', "00fa0014.DLO", flowLine(bundle)},
       {"a flow file of any flavour wins", "00fa0014.CLO", other, 'F', "00fa0014.CLO",
        other + flowLine(bundle)},
+      {"a last line without its line end", "00fa0014.FLO", "^/srv/files/nodelist.zip", 'F', "00fa0014.FLO",
+       "^/srv/files/nodelist.zip\n" + flowLine(bundle)},
       {"listed already", "00fa0014.FLO", other + flowLine(bundle), 'F', "00fa0014.FLO",
        other + flowLine(bundle)},
       {"listed in other letter case", "00fa0014.FLO", "#" + dir.path("out/0000FFF6.mo0") + "\r\n", 'F',
