@@ -53,6 +53,16 @@ bool CopyRest(File& source, File& target, bool hold, std::string& held) {
   }
 }
 
+// A flow file's last line that has no line end yet gets one, so that the
+// first appended line does not run into it. The file is positioned at its
+// end afterwards.
+bool EndLastLine(File& target, int64_t size) {
+  if (size <= 0) return true;
+  char last = '\n';
+  if (!target.seek(size - 1) || target.read(&last, 1) != 1) return false;
+  return last == '\n' || target.write("\n", 1) == 1;
+}
+
 }  // namespace
 
 bool MergeOutboundFile(RunState& run, std::string_view source, std::string_view target) {
@@ -73,10 +83,11 @@ bool MergeOutboundFile(RunState& run, std::string_view source, std::string_view 
   // failed copy then cuts the target back to what it was.
   const int64_t oldSize = to->size();
   const bool appendPacket = oldSize >= 2 && !IsFlowName(source) && !IsFlowName(target);
+  const bool appendLines = IsFlowName(source) && IsFlowName(target);
   std::string held;
   bool copied = oldSize >= 0 && to->seek(oldSize) &&
                 (!appendPacket || from->seek(static_cast<int64_t>(kPacketHeaderSize))) &&
-                CopyRest(*from, *to, appendPacket, held);
+                (!appendLines || EndLastLine(*to, oldSize)) && CopyRest(*from, *to, appendPacket, held);
   if (copied && appendPacket) {
     // Fewer than two bytes of messages and end mark: the target ends there.
     copied = to->seek(oldSize - 2) &&

@@ -50,6 +50,11 @@ TEST_F(Merge, FlowOntoFlowKeepsEveryLine) {
   dir.writeFile("OUT/00fa0002.NCO", "/srv/d.zip\n");
   EXPECT_TRUE(MergeOutboundFile(run, "C:\\OUT\\00fa0002.NCO", "C:\\OUT\\00fa0002.CLO"));
   EXPECT_EQ(dir.readFile("OUT/00fa0002.CLO"), "/srv/c.zip\n^/srv/a.pkt\n#/srv/b.su0\n/srv/d.zip\n");
+  // A last line without its line end keeps its own line.
+  dir.writeFile("OUT/00fa0003.CLO", "/srv/e.zip");
+  dir.writeFile("OUT/00fa0003.FLO", "/srv/f.zip\n");
+  EXPECT_TRUE(MergeOutboundFile(run, "C:\\OUT\\00fa0003.FLO", "C:\\OUT\\00fa0003.CLO"));
+  EXPECT_EQ(dir.readFile("OUT/00fa0003.CLO"), "/srv/e.zip\n/srv/f.zip\n");
 }
 
 TEST_F(Merge, TheSameNameInOtherLetterCaseIsLeftAlone) {
