@@ -11,6 +11,7 @@
 #include "support/ek_runner.h"
 #include "support/packet_builder.h"
 #include "support/scratch_dir.h"
+#include "support/message_file.h"
 
 namespace ek {
 namespace {
@@ -27,16 +28,7 @@ bool Contains(const std::string& text, const std::string& part) {
 
 std::string StoredMessage(std::string_view from, std::string_view to, std::string_view subject,
                           uint16_t attribute, std::string_view text = "Text\r") {
-  MsgHeader header;
-  SetField(header.from, from);
-  SetField(header.to, to);
-  SetField(header.subject, subject);
-  SetField(header.date, "20 Dec 26  09:00:00");
-  header.attribute = attribute;
-  uint8_t bytes[kMsgHeaderSize];
-  EncodeMsgHeader(header, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), kMsgHeaderSize) + std::string(text) +
-         std::string(1, '\0');
+  return test::MessageFileBytes(test::MessageHeader({from, to, subject, "20 Dec 26  09:00:00"}, attribute), text);
 }
 
 struct Links {

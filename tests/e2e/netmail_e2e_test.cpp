@@ -13,6 +13,7 @@
 #include "support/ek_runner.h"
 #include "support/packet_builder.h"
 #include "support/scratch_dir.h"
+#include "support/message_file.h"
 
 namespace ek {
 namespace {
@@ -34,17 +35,9 @@ struct Address {
 
 MsgHeader Header(Address from, Address to, uint16_t attribute, const std::string& subject,
                  const std::string& toName = "Remote Sysop") {
-  MsgHeader h;
-  SetField(h.from, "Pete Point");
-  SetField(h.to, toName);
-  SetField(h.subject, subject);
-  SetField(h.date, "20 Dec 26  10:00:00");
-  h.origNet = static_cast<uint16_t>(from.net);
-  h.origNode = static_cast<uint16_t>(from.node);
-  h.destNet = static_cast<uint16_t>(to.net);
-  h.destNode = static_cast<uint16_t>(to.node);
-  h.attribute = attribute;
-  return h;
+  return test::MessageHeader({"Pete Point", toName, subject, "20 Dec 26  10:00:00"}, attribute,
+                             static_cast<uint16_t>(from.net), static_cast<uint16_t>(from.node),
+                             static_cast<uint16_t>(to.net), static_cast<uint16_t>(to.node));
 }
 
 // Node 2:250/10 with points on net 900, drive C mapped to it.
@@ -70,10 +63,7 @@ class NetmailNode : public ::testing::Test {
   }
 
   void Write(int number, const MsgHeader& header, const std::string& text) {
-    uint8_t bytes[kMsgHeaderSize];
-    EncodeMsgHeader(header, bytes);
-    dir.writeFile("Netmail/" + std::to_string(number) + ".Msg",
-                  std::string(reinterpret_cast<const char*>(bytes), kMsgHeaderSize) + text + std::string(1, '\0'));
+    dir.writeFile("Netmail/" + std::to_string(number) + ".Msg", test::MessageFileBytes(header, text));
   }
 
   MsgHeader Stored(int number, std::string* text = nullptr) const {

@@ -18,6 +18,7 @@
 #include "support/outside_program.h"
 #include "support/packet_builder.h"
 #include "support/scratch_dir.h"
+#include "support/message_file.h"
 
 namespace ek {
 namespace {
@@ -572,20 +573,9 @@ TEST(PackRun, MaxMsgsPacksInTheMiddleOfATossOrEndsWithCodeFive) {
     }
     node.write("Inbound/00000001.PKT", inbound.bytes());
     // A local netmail in the folder of the netmail_scan command.
-    MsgHeader h;
-    SetField(h.from, "Sysop");
-    SetField(h.to, "Joe");
-    SetField(h.subject, "Extra");
-    SetField(h.date, "20 Dec 26  10:00:00");
-    h.origNet = 250;
-    h.origNode = 10;
-    h.destNet = 250;
-    h.destNode = 40;
-    h.attribute = kMsgPrivate | kMsgKillSent | kMsgLocal;
-    uint8_t bytes[kMsgHeaderSize];
-    EncodeMsgHeader(h, bytes);
-    const std::string message(reinterpret_cast<const char*>(bytes), kMsgHeaderSize);
-    node.write("Extra/2.Msg", message + "Extra text\r" + std::string(1, '\0'));
+    const MsgHeader h = test::MessageHeader({"Sysop", "Joe", "Extra", "20 Dec 26  10:00:00"},
+                                            kMsgPrivate | kMsgKillSent | kMsgLocal, 250, 10, 250, 40);
+    node.write("Extra/2.Msg", test::MessageFileBytes(h, "Extra text\r"));
 
     Args args{"TOSS", "SCAN"};
     if (pack) args.push_back("PACK");

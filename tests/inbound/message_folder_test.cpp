@@ -6,6 +6,7 @@
 
 #include "outbound/open_packets.h"
 #include "packet_toss_fixture.h"
+#include "support/message_file.h"
 
 namespace ek {
 namespace {
@@ -27,25 +28,14 @@ class MessageFolderTest : public PacketTossTest {
 
   // A message file: the header, the text and its NUL.
   void Write(const std::string& rel, const MsgHeader& header, const std::string& text) {
-    uint8_t bytes[kMsgHeaderSize];
-    EncodeMsgHeader(header, bytes);
-    dir.writeFile(rel, std::string(reinterpret_cast<const char*>(bytes), kMsgHeaderSize) + text +
-                           std::string(1, '\0'));
+    dir.writeFile(rel, test::MessageFileBytes(header, text));
   }
 
   static MsgHeader Header(const NetAddress& from, const NetAddress& to, uint16_t attribute,
                           const std::string& subject = "Subject") {
-    MsgHeader h;
-    SetField(h.from, "Joe Sender");
-    SetField(h.to, "Sam Sysop");
-    SetField(h.subject, subject);
-    SetField(h.date, "15 Mar 24  11:00:00");
-    h.origNet = static_cast<uint16_t>(from.net);
-    h.origNode = static_cast<uint16_t>(from.node);
-    h.destNet = static_cast<uint16_t>(to.net);
-    h.destNode = static_cast<uint16_t>(to.node);
-    h.attribute = attribute;
-    return h;
+    return test::MessageHeader({"Joe Sender", "Sam Sysop", subject, "15 Mar 24  11:00:00"}, attribute,
+                               static_cast<uint16_t>(from.net), static_cast<uint16_t>(from.node),
+                               static_cast<uint16_t>(to.net), static_cast<uint16_t>(to.node));
   }
 
   static std::string Echo(const std::string& tag, const std::string& body) {

@@ -9,6 +9,7 @@
 #include "run/run_state.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"
+#include "support/message_file.h"
 
 namespace ek {
 namespace {
@@ -29,14 +30,7 @@ class OutboundCleanTest : public ::testing::Test {
 
   static std::string Header(std::string_view from, std::string_view to, std::string_view subject,
                             uint16_t attribute) {
-    MsgHeader header;
-    SetField(header.from, from);
-    SetField(header.to, to);
-    SetField(header.subject, subject);
-    header.attribute = attribute;
-    uint8_t bytes[kMsgHeaderSize];
-    EncodeMsgHeader(header, bytes);
-    return std::string(reinterpret_cast<char*>(bytes), kMsgHeaderSize) + std::string(1, '\0');
+    return test::MessageFileBytes(test::MessageHeader({from, to, subject, ""}, attribute), "");
   }
 
   // The outbound of the Monday example: every name form, with and without
