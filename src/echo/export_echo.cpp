@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "echo/circular_path.h"
 #include "echo/packed_head.h"
 #include "echo/packet_queue.h"
 #include "echo/scanned_message.h"
@@ -133,6 +134,28 @@ void QueueSpecialCopies(RunState& run, SeenByPath& lists, const std::string& hea
   }
 }
 
+// A message that came back round to this node: counted, saved with its
+// lines as read when save_dupes is set (and then logged in the CPD log),
+// and marked as seen by every link so that nobody gets a copy.
+void HandleCircularPathDuplicate(RunState& run, AreaEntry& entry, const SeenByPath& lists,
+                                 const char* text, std::string_view tag, const MsgHeader& header) {
+  const Config& cfg = run.cfg;
+  ++entry.dupes;
+  Console(run, "%.*s -=> CPD duplicate, ", static_cast<int>(tag.size()), tag.data());
+  if (cfg.saveDupesDir.empty()) {
+    Progress(run.log, "skipping\n");
+  } else {
+    Progress(run.log, "saving ");
+    const std::string trailer = FormatSeenByPath(lists, kNoAddress, cfg.hideSeenBy);
+    const std::string areaLine = "AREA:" + std::string(tag) + "\r";
+    StoreMessage(run, header, text, trailer, cfg.saveDupesDir, run.cfg.saveDupesNextMsg, areaLine);
+    WriteCpdLogEntry(run, tag, trailer);
+    Progress(run.log, "\n");
+  }
+  CurrentArea& area = run.areas.current;
+  for (uint16_t& flags : area.linkFlags) flags = static_cast<uint16_t>(flags | kLinkHasSeen);
+}
+
 // Writes the queue, packs and starts a fresh queue, for max_msgs in a run
 // with PACK.
 void PackForMaxMsgs(RunState& run) {
@@ -192,10 +215,18 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
   }
 
   const NetAddress& self = cfg.mainAddress;
-  int added = MergeLinksIntoSeenBy(lists, cfg.seenAdditions, area.links, area.linkFlags, kLinkHasSeen,
-                                   NetNode{self.net, self.node});
-  entry.sent = static_cast<uint16_t>(entry.sent + added);
-  run.echo.forwarded += static_cast<uint32_t>(added);
+  int added = 0;
+  if (CheckCircularPath(run, lists.path)) {
+    HandleCircularPathDuplicate(run, entry, lists, text, tag, header);
+  } else {
+    added = MergeLinksIntoSeenBy(lists, cfg.seenAdditions, area.links, area.linkFlags, kLinkHasSeen,
+                                 NetNode{self.net, self.node});
+    entry.sent = static_cast<uint16_t>(entry.sent + added);
+    run.echo.forwarded += static_cast<uint32_t>(added);
+  }
+  if (PathTraceWanted(run, lists.path.size())) {
+    WritePathTraceEntry(run, tag, FormatSeenByPath(lists, kNoAddress, cfg.hideSeenBy));
+  }
 
   const std::string head = BuildPackedHead(header, self, tag, cfg.hideArea);
 

@@ -288,5 +288,95 @@ TEST_F(ExportNode, MaxMsgsInATossWithoutPackFinishesTheBundleWithCode5) {
   EXPECT_EQ(names("Inbound"), std::vector<std::string>{"00000002.PKT"});
 }
 
+// Circular path detection on a node 1:200/5 whose area TEST is linked to
+// 1:2/3 and 1:3/3 (and 1:1/1 where a case says so); the message comes from
+// 2/3 with the PATH given.
+struct CpdCase {
+  const char* name;
+  std::string links;
+  std::string extra;
+  std::string path;
+  bool duplicate;
+  std::string log;       // the CPD lines of the log (run with -d)
+  std::string sentPath;  // PATH line of the copy for 3/3
+};
+
+std::ostream& operator<<(std::ostream& out, const CpdCase& c) { return out << c.name; }
+
+class CircularPath : public ExportNode, public ::testing::WithParamInterface<CpdCase> {};
+
+TEST_P(CircularPath, Levels) {
+  const CpdCase& c = GetParam();
+  node(c.links, c.extra, "1:200/5");
+  dir.makeDir("Dupes");
+  const NetAddress from{1, 2, 3, 0};
+  inbound(from, {1, 200, 5, 0}, "Round", "SEEN-BY: 2/3\r\x01PATH: " + c.path + "\r");
+  EkResult r = run({"TOSS", "SCAN", "-d"});
+  const std::string log = dir.readFile("Ek.Log");
+  std::string cpdLines;
+  for (size_t at = log.find("!CPD "); at != std::string::npos; at = log.find("!CPD ", at)) {
+    size_t end = log.find('\n', at) + 1;
+    cpdLines += log.substr(at, end - at);
+    at = end;
+  }
+  EXPECT_EQ(cpdLines, c.log);
+  // Stored in the area either way.
+  EXPECT_TRUE(Contains(storedText("Echo/Test/2.Msg"), "Round")) << r.out;
+  if (c.duplicate) {
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_TRUE(names("Outbound").empty()) << r.out;
+    EXPECT_TRUE(Contains(log, "+ ECHO: TEST .......................... 0001  (Sent=000000)  (Dupes=0001)")) << log;
+  } else {
+    EXPECT_EQ(r.exitCode, 4) << r.out;
+    ReadPacket p = packet("00030003.OUT");
+    ASSERT_TRUE(p.ok) << p.problem;
+    ASSERT_EQ(p.messages.size(), 1u);
+    EXPECT_TRUE(Contains(p.messages[0].text, "\r\n\x01PATH: " + c.sentPath + "\r\n\r\n")) << p.messages[0].text;
+  }
+}
+
+const std::string kAlert =
+    "!CPD PATH ALERT [TEST]\r\n!CPD PATH ALERT: 1/1\r\n!CPD PATH ALERT: 200/5\r\n!CPD PATH ALERT: 2/3\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportNode, CircularPath,
+    ::testing::Values(
+        CpdCase{"came back through a link: level two", "1:1/1 1:2/3 1:3/3", "cpd Cpd.Log\n", "1/1 200/5 2/3", true,
+                kAlert + "!CPD LEVEL ONE MATCH [TEST]\r\n!CPD LEVEL TWO MATCH [TEST]\r\n", ""},
+        CpdCase{"the hop before this node is no link", "1:2/3 1:3/3", "cpd Cpd.Log\n", "1/1 200/5 2/3", false, kAlert,
+                "1/1 200/5 2/3 200/5"},
+        CpdCase{"this node first: level one only", "1:2/3 1:3/3", "cpd Cpd.Log\n", "200/5 2/3", false,
+                "!CPD PATH ALERT [TEST]\r\n!CPD PATH ALERT: 200/5\r\n!CPD PATH ALERT: 2/3\r\n"
+                "!CPD LEVEL ONE MATCH [TEST]\r\n",
+                "200/5 2/3 200/5"},
+        CpdCase{"this node last: no alert", "1:2/3 1:3/3", "cpd Cpd.Log\n", "2/3 200/5", false, "", "2/3 200/5"},
+        CpdCase{"without cpd", "1:1/1 1:2/3 1:3/3", "", "1/1 200/5 2/3", false, "", "1/1 200/5 2/3 200/5"}),
+    [](const ::testing::TestParamInfo<CpdCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(ExportNode, CircularPathDuplicateIsSavedAndLoggedUnderSaveDupes) {
+  node("1:1/1 1:2/3 1:3/3", "cpd Cpd.Log\nsave_dupes Dupes\nlog_paths Trace.Log 3\n", "1:200/5");
+  dir.makeDir("Dupes");
+  dir.writeFile("Inbound/00000001.PKT",
+                PacketBuilder({1, 2, 3, 0}, {1, 200, 5, 0})
+                    .message(echo({1, 2, 3, 0}, {1, 200, 5, 0}, "Round", "SEEN-BY: 2/3\r\x01PATH: 1/1 200/5 2/3\r"))
+                    .message(echo({1, 2, 3, 0}, {1, 200, 5, 0}, "Short", "SEEN-BY: 2/3\r\x01PATH: 2/3\r"))
+                    .bytes());
+  EkResult r = run({"TOSS", "SCAN"});
+  EXPECT_EQ(r.exitCode, 4) << r.out;
+  EXPECT_TRUE(Contains(r.out, "TEST -=> CPD duplicate, saving #0001 \nTEST -=> #0002 \n")) << r.out;
+  // Saved with its area line and its lines as read, this node not added.
+  EXPECT_EQ(storedText("Dupes/1.Msg"), "AREA:TEST\r" + TossedBody({1, 2, 3, 0}, "Round") +
+                                           "\r\nSEEN-BY: 2/3\r\n\x01PATH: 1/1 200/5 2/3\r\n\r\n");
+  EXPECT_EQ(dir.readFile("Cpd.Log"), "\nAREA:TEST\n@PATH: 1/1 200/5 2/3\n");
+  // Only the second message is forwarded; the trace has every PATH of
+  // three entries or more: the duplicate's as read, and none for the
+  // second, whose PATH is two long with this node.
+  ReadPacket p = packet("00030003.OUT");
+  ASSERT_TRUE(p.ok) << p.problem;
+  ASSERT_EQ(p.messages.size(), 1u);
+  EXPECT_EQ(p.messages[0].subject, "Short");
+  EXPECT_EQ(dir.readFile("Trace.Log"), "\nAREA:TEST\n@PATH: 1/1 200/5 2/3\n");
+}
+
 }  // namespace
 }  // namespace ek
