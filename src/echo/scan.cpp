@@ -15,6 +15,7 @@
 #include "msgbase/message_dir.h"
 #include "msgbase/msg_header.h"
 #include "msgbase/origin_line.h"
+#include "netmail/private_reply.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
 
@@ -41,6 +42,21 @@ size_t ReadUpTo(File& file, char* buffer, size_t count) {
     done += static_cast<size_t>(got);
   }
   return done;
+}
+
+// A local private reply also goes as netmail to the author of the message
+// it answers; the echomail loses its Local bit first, on disk too.
+void SendPrivately(RunState& run, MsgHeader& header, std::string_view text, std::string_view tag) {
+  header.attribute = static_cast<uint16_t>(header.attribute & ~kMsgLocal);
+  uint8_t bytes[kMsgHeaderSize];
+  EncodeMsgHeader(header, bytes);
+  File& file = *run.echo.scannedFile;
+  if (!file.seek(0) || !file.writeAll(std::string_view(reinterpret_cast<const char*>(bytes), kMsgHeaderSize))) {
+    DiskFullExit(run);
+  }
+  if (SendPrivateReply(run, header, text, tag) == 0) {
+    Console(run, "Finishing scan of area %.*s...", static_cast<int>(tag.size()), tag.data());
+  }
 }
 
 // Exports one local message of the current area; its file is known to
@@ -78,9 +94,13 @@ void ScanMessage(RunState& run, std::string_view tag, const std::string& path) {
   }
   if ((header.attribute & kMsgPrivate) && run.cfg.noPrivateEchomail) {
     Progress(run.log, " Private");
-    return;
+  } else {
+    ExportEchoMessage(run, text.data(), origin, tag, header);
   }
-  ExportEchoMessage(run, text.data(), origin, tag, header);
+  if (run.cfg.netmailPrivateEchomail && (header.attribute & kMsgPrivate) &&
+      (header.attribute & kMsgLocal) && header.replyTo != 0) {
+    SendPrivately(run, header, text, tag);
+  }
 }
 
 // The scan of the area just activated, as the scan drivers do it.

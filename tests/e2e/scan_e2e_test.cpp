@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "msgbase/msg_header.h"
 #include "support/ek_runner.h"
@@ -223,6 +224,54 @@ TEST_F(ScanNode, ThousandsOfSeenByEntriesStayWithinTheirRoom) {
   EXPECT_EQ(entries, 500u);
   EXPECT_TRUE(Contains(t, "SEEN-BY: 250/10 1000/1 2 1001/1")) << t.substr(0, 200);
   EXPECT_TRUE(Contains(t, "\x01PATH: 1000/1 250/10\r\n\r\n")) << t.substr(t.size() - 100);
+}
+
+// A local private reply goes as netmail to the address in the origin line
+// of the message it answers; the echomail itself is exported unless
+// no_private_echomail is set.
+TEST_F(ScanNode, PrivateRepliesGoAsNetmailToTheAnsweredOrigin) {
+  const std::string origin = "Answer\r\n\r\n\r\n--- EK v1.31 \r\n * Origin: Test node (2:250/10.0)";
+  struct Case {
+    const char* name;
+    std::string config;
+    std::string sentText;  // the echomail text as the netmail quotes it
+    bool exported;
+  } cases[] = {
+      {"exported as well", "netmail_private_echomail\n", origin, true},
+      {"not exported", "netmail_private_echomail\nno_private_echomail\n", origin + "\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* d : {"Netmail", "Outbound", "Echo/Net_Dev"}) std::filesystem::remove_all(dir.path(d));
+    for (const char* d : {"Netmail", "Outbound", "Echo/Net_Dev"}) dir.makeDir(d);
+    config(c.config);
+    mark("Echo/Net_Dev", 2);
+    message("Echo/Net_Dev/2.MSG", "Question\r--- x\r * Origin: A point (2:250/10.3)\r", 0);
+    message("Echo/Net_Dev/3.MSG", "Answer\r", kMsgLocal | kMsgPrivate, "Re: Hello");
+    MsgHeader reply = header("Echo/Net_Dev/3.MSG");
+    reply.replyTo = 2;
+    uint8_t bytes[kMsgHeaderSize];
+    EncodeMsgHeader(reply, bytes);
+    dir.writeFile("Echo/Net_Dev/3.MSG", std::string(reinterpret_cast<char*>(bytes), kMsgHeaderSize) +
+                                            dir.readFile("Echo/Net_Dev/3.MSG").substr(kMsgHeaderSize));
+
+    EkResult r = run({"SCAN"});
+    EXPECT_TRUE(Contains(r.out, "\r\nSending privately via NetMail to 2:250/10.3...\nFinishing scan of area NET_DEV..."))
+        << r.out;
+    MsgHeader netmail = header("Netmail/1.Msg");
+    EXPECT_EQ(netmail.destNet, 250);
+    EXPECT_EQ(netmail.destNode, 10);
+    EXPECT_EQ(netmail.origNet, 250);
+    EXPECT_EQ(netmail.origNode, 10);
+    EXPECT_EQ(netmail.replyTo, 0);
+    EXPECT_EQ(netmail.attribute, kMsgPrivate | kMsgLocal);
+    EXPECT_EQ(FieldText(netmail.subject), "Re: Hello");
+    // A point address: TOPT, and no INTL within the zone.
+    EXPECT_EQ(text("Netmail/1.Msg"), "\x01TOPT 3\rForwarded privately in response to an echomail message in NET_DEV.\r\r" +
+                                         c.sentText + std::string(1, '\0'));
+    EXPECT_EQ(header("Echo/Net_Dev/3.MSG").attribute, kMsgPrivate);
+    EXPECT_EQ(dir.listNames("Outbound").size(), c.exported ? 2u : 0u) << r.out;
+  }
 }
 
 TEST_F(ScanNode, ListedAreasAndTheNonPassthroughScan) {
