@@ -33,12 +33,10 @@ NetAddress AddressNumber(const Config& cfg, size_t n) {
   return cfg.akas[n];
 }
 
-}  // namespace
-
-OriginChoice ChooseOrigin(RunState& run) {
+// The origin file's choice for a directory, read from the disk.
+OriginChoice ReadOriginChoice(RunState& run, const std::string& directory) {
   const Config& cfg = run.cfg;
   OriginChoice choice{run.areas.originText, cfg.mainAddress};
-  const std::string& directory = run.areas.current.directory;
   std::vector<DirEntry> files = run.host.list(JoinPath(run.log.pathForm, directory, "origin.*"));
   if (files.empty()) return choice;
   const size_t n = ExtensionNumber(files.front().name);
@@ -62,6 +60,18 @@ OriginChoice ChooseOrigin(RunState& run) {
   text = text.substr(0, text.find_first_of(std::string_view("\r\n\0", 3)));
   choice.text = text;
   return choice;
+}
+
+}  // namespace
+
+OriginChoice ChooseOrigin(RunState& run) {
+  const std::string& directory = run.areas.current.directory;
+  std::optional<EchoExportState::ChosenOrigin>& cached = run.echo.origin;
+  if (!cached || cached->directory != directory) {
+    OriginChoice choice = ReadOriginChoice(run, directory);
+    cached = EchoExportState::ChosenOrigin{directory, std::move(choice.text), choice.address};
+  }
+  return OriginChoice{cached->text, cached->address};
 }
 
 std::string OriginAddress(const NetAddress& chosen, const NetAddress& bossNode) {

@@ -17,7 +17,8 @@ struct RunState;
 // address, 1 the first AKA, ...), its first line at most 60 characters; the
 // areas file's origin text when there is no such file, N selects no
 // address (then also the primary address), or the file cannot be read or
-// holds 2 bytes or fewer.
+// holds 2 bytes or fewer. The directory is searched once for the
+// messages of an area; the choice is kept until another area needs one.
 struct OriginChoice {
   std::string text;
   NetAddress address;

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "base/net_address.h"
 #include "platform/host.h"
 
 namespace ek {
@@ -22,6 +25,15 @@ struct EchoExportState {
   // when it was read.
   std::unique_ptr<File> scannedFile;
   int64_t scannedFileSize = 0;
+  // The origin text and address last chosen for a message without origin
+  // line, and the area directory they were chosen for: the directory's
+  // origin file is looked for once, not for every message.
+  struct ChosenOrigin {
+    std::string directory;
+    std::string text;
+    NetAddress address;
+  };
+  std::optional<ChosenOrigin> origin;
   // Destination table index of each link of the current area (-1 when it is
   // not in the table), as last looked up.
   std::vector<int> linkDestinations;

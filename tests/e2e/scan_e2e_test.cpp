@@ -153,6 +153,23 @@ TEST_F(ScanNode, OriginFilesAndTheBossNode) {
   }
 }
 
+// Each area's messages get the origin of their own directory, also when
+// one run scans several areas.
+TEST_F(ScanNode, EveryAreaItsOwnOriginFile) {
+  dir.writeFile("Echo/Net_Dev/origin.1", "Developers\r\n");
+  for (int m = 2; m <= 3; ++m) {
+    message("Echo/Net_Dev/" + std::to_string(m) + ".MSG", "Dev\r");
+    message("Echo/Sysops/" + std::to_string(m) + ".MSG", "Sys\r");
+  }
+  EkResult r = run({"SCAN"});
+  EXPECT_EQ(r.exitCode, 4) << r.out;  // mail sent
+  for (int m = 2; m <= 3; ++m) {
+    SCOPED_TRACE(m);
+    EXPECT_TRUE(Contains(text("Echo/Net_Dev/" + std::to_string(m) + ".MSG"), " * Origin: Developers (2:250/11.0)\r\n"));
+    EXPECT_TRUE(Contains(text("Echo/Sysops/" + std::to_string(m) + ".MSG"), " * Origin: Test node (2:250/10.0)\r\n"));
+  }
+}
+
 TEST_F(ScanNode, MessagesPassedOverStillMoveTheMark) {
   const std::string origin = "Hi\r\n--- x\r\n * Origin: Mine (2:250/10)\r\n";
   message("Echo/Net_Dev/2.MSG", origin, kMsgLocal | kMsgSent);
