@@ -51,7 +51,7 @@ void SendPrivately(RunState& run, MsgHeader& header, std::string_view text, std:
   uint8_t bytes[kMsgHeaderSize];
   EncodeMsgHeader(header, bytes);
   File& file = *run.echo.scannedFile;
-  if (!file.seek(0) || !file.writeAll(std::string_view(reinterpret_cast<const char*>(bytes), kMsgHeaderSize))) {
+  if (!file.writeAt(0, std::string_view(reinterpret_cast<const char*>(bytes), kMsgHeaderSize))) {
     DiskFullExit(run);
   }
   if (SendPrivateReply(run, header, text, tag) == 0) {
@@ -59,18 +59,13 @@ void SendPrivately(RunState& run, MsgHeader& header, std::string_view text, std:
   }
 }
 
-// Exports one local message of the current area; its file is known to
-// exist and to be no larger than a message may be.
-void ScanMessage(RunState& run, std::string_view tag, const std::string& path) {
+// Exports one local message of the current area from its open file, which
+// is `size` bytes long, no larger than a message may be. Only those bytes
+// are asked for: no read is spent on finding the file's end.
+void ScanMessage(RunState& run, std::string_view tag, size_t size) {
   EchoExportState& echo = run.echo;
-  echo.scannedFile = run.host.open(path, OpenMode::ReadWrite);
-  if (!echo.scannedFile) {
-    ++run.hwm.value;
-    LogSystemError(run.log, "!Error: Unable to open msg '" + path);
-    ExitRun(run, 2);
-  }
-  std::string bytes(kMaxScannedFile, '\0');
-  const size_t got = ReadUpTo(*echo.scannedFile, bytes.data(), kMaxScannedFile);
+  std::string bytes(size, '\0');  // and the string's own NUL after it
+  const size_t got = ReadUpTo(*echo.scannedFile, bytes.data(), size);
   echo.scannedFileSize = static_cast<int64_t>(got);
   if (got < kMinScannedFile) {
     Progress(run.log, " No content or unable to read\n");
@@ -137,17 +132,25 @@ void ScanArea(RunState& run, std::string_view tag) {
     for (uint32_t m = hwm.value + 1u; m < next; ++m) {
       const uint16_t number = static_cast<uint16_t>(m);
       const std::string path = MessageFileName(run.log.pathForm, area.directory, number);
-      const int64_t size = number == 1 ? -1 : run.host.fileSize(path);
+      // Opened first and measured through the open file: one lookup of the
+      // path. Only a file that cannot be opened is looked up again, to
+      // tell a gap in the numbers from a message that cannot be read.
+      if (number != 1) echo.scannedFile = run.host.open(path, OpenMode::ReadWrite);
+      const int64_t size = number == 1 ? -1 : echo.scannedFile ? echo.scannedFile->size() : run.host.fileSize(path);
       if (size >= 0) {
         Console(run, "<#%04d>\b\b\b\b\b\b\b", static_cast<int>(number));
         if (size > static_cast<int64_t>(kMaxScannedFile)) {
           Progress(run.log, " Message is too big\n");
+        } else if (!echo.scannedFile) {
+          ++hwm.value;
+          LogSystemError(run.log, "!Error: Unable to open msg '" + path);
+          ExitRun(run, 2);
         } else {
-          ScanMessage(run, tag, path);
-          echo.scannedFile.reset();
+          ScanMessage(run, tag, static_cast<size_t>(size));
           echo.originAdded = false;
         }
       }
+      echo.scannedFile.reset();
       // Every number of the range moves the mark, exported or passed over.
       hwm.value = number;
     }

@@ -39,7 +39,7 @@ void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_v
   }
   bytes += trailer;
   bytes += '\0';
-  bool ok = file->seek(at) && file->writeAll(bytes);
+  bool ok = file->writeAt(at, bytes);
   if (ok && run.echo.scannedFileSize > length) ok = file->truncate(length);
   if (!ok) DiskFullExit(run);
   run.echo.scannedFileSize = length;

@@ -90,6 +90,10 @@ class File {
     }
     return true;
   }
+  // Writes all the bytes from `offset` on; true when every byte was
+  // written. The file position afterwards is not to be relied on (a host
+  // file leaves it where it was). Not for files opened to Append.
+  virtual bool writeAt(int64_t offset, std::string_view bytes) { return seek(offset) && writeAll(bytes); }
 };
 
 // Result of a child program: exit code, or -1 when it could not be started.

@@ -69,6 +69,26 @@ long PosixFile::write(const void* buffer, size_t count) {
   return static_cast<long>(done);
 }
 
+bool PosixFile::writeAt(int64_t offset, std::string_view bytes) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return fail();
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    writeFailed_ = true;
+    return fail();
+  }
+  return true;
+}
+
 bool PosixFile::seek(int64_t offset, Whence whence) {
   int w = whence == Whence::Set ? SEEK_SET : whence == Whence::Current ? SEEK_CUR : SEEK_END;
   if (::lseek(fd_, static_cast<off_t>(offset), w) < 0) return fail();

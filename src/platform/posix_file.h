@@ -18,6 +18,8 @@ class PosixFile : public File {
 
   long read(void* buffer, size_t count) override;
   long write(const void* buffer, size_t count) override;
+  // One positioned write (pwrite): no seek before it.
+  bool writeAt(int64_t offset, std::string_view bytes) override;
   bool seek(int64_t offset, Whence whence = Whence::Set) override;
   int64_t tell() override;
   int64_t size() override;

@@ -99,11 +99,14 @@ TEST_F(PlatformHostTest, FileSeekTellSizeTruncateAndBytesAsGiven) {
   ASSERT_TRUE(f->seek(2));
   ASSERT_TRUE(f->seek(2, Whence::Current));
   EXPECT_EQ(f->tell(), 4);
+  // A positioned write leaves the position where it was.
+  ASSERT_TRUE(f->writeAt(0, "LI"));
+  EXPECT_EQ(f->tell(), 4);
   ASSERT_TRUE(f->truncate(6));
   EXPECT_EQ(f->size(), 6);
   EXPECT_TRUE(f->flush());
   EXPECT_TRUE(f->close());
-  EXPECT_EQ(dir.readFile("t.msg"), "line\r\n");
+  EXPECT_EQ(dir.readFile("t.msg"), "LIne\r\n");
   EXPECT_EQ(f->read(buf, 1), -1);
 }
 
@@ -117,8 +120,9 @@ TEST_F(PlatformHostTest, FileSeekTellSizeTruncateAndBytesAsGiven) {
   std::string data(150, 'x');
   long first = f ? f->write(data.data(), data.size()) : -2;
   long second = f ? f->write(data.data(), data.size()) : -2;
+  bool positioned = f && f->writeAt(50, data);
   bool closed = f && f->close();
-  ::_exit(first == 100 && second == 0 && !closed ? 0 : 1);
+  ::_exit(first == 100 && second == 0 && !positioned && !closed ? 0 : 1);
 }
 
 TEST_F(PlatformHostTest, WriteBeyondFileSizeLimitIsShort) {
