@@ -66,8 +66,9 @@ void ReflavourFlowFile(RunState& run, const std::string& flowPath, char flavour)
     LogSystemError(run.log, Format("!Error: Can't open '%s'", target.c_str()));
     return;
   }
-  const std::string before = lines.empty() ? "" : LineBreakToAppend(host, target);
-  bool written = out->writeAll(before + lines);
+  std::string text = lines.empty() ? std::string() : LineBreakToAppend(host, target);
+  text += lines;
+  bool written = out->writeAll(text);
   if (!out->close() || !written) {
     LogSystemError(run.log, Format("!Error: Can't write '%s'", target.c_str()));
     return;  // the normal flow file keeps every line
