@@ -4,19 +4,13 @@
 
 #include <string>
 
+#include "config/node_pattern_text.h"
 #include "support/fault_host.h"
 
 namespace ek {
 namespace {
 
-std::string Show(const std::vector<NodePattern>& patterns) {
-  std::string out;
-  for (const NodePattern& p : patterns) {
-    if (!out.empty()) out += ' ';
-    out += std::to_string(p.zone) + ":" + std::to_string(p.net) + "/" + std::to_string(p.node);
-  }
-  return out;
-}
+using test::Show;
 
 class RouteCommandTest : public ::testing::Test {
  protected:

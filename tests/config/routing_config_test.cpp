@@ -4,20 +4,14 @@
 
 #include <string>
 
+#include "config/node_pattern_text.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"
 
 namespace ek {
 namespace {
 
-std::string Show(const std::vector<NodePattern>& patterns) {
-  std::string out;
-  for (const NodePattern& p : patterns) {
-    if (!out.empty()) out += ' ';
-    out += std::to_string(p.zone) + ":" + std::to_string(p.net) + "/" + std::to_string(p.node);
-  }
-  return out;
-}
+using test::Show;
 
 class RoutingFileTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "msgbase/msg_header.h"
 #include "support/ek_runner.h"
 #include "support/scratch_dir.h"
+#include "support/message_file.h"
 
 namespace ek {
 namespace {
@@ -71,12 +72,7 @@ class ScanNode : public ::testing::Test {
     DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), h);
     return h.replyTo;
   }
-  MsgHeader header(const std::string& rel) const {
-    MsgHeader h;
-    std::string bytes = dir.readFile(rel);
-    if (bytes.size() >= kMsgHeaderSize) DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), h);
-    return h;
-  }
+  MsgHeader header(const std::string& rel) const { return test::MessageFileHeader(dir.readFile(rel)); }
   std::string text(const std::string& rel) const {
     std::string bytes = dir.readFile(rel);
     if (bytes.size() < kMsgHeaderSize) return "<no message " + rel + ">";

@@ -14,6 +14,7 @@
 #include "msgbase/msg_header.h"
 #include "support/ek_runner.h"
 #include "support/packet_builder.h"
+#include "support/message_file.h"
 #include "support/scratch_dir.h"
 
 namespace ek::e2e {
@@ -90,12 +91,7 @@ class TossNode : public ::testing::Test {
               [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
     return names;
   }
-  MsgHeader header(const std::string& rel) const {
-    MsgHeader h;
-    std::string bytes = dir.readFile(rel);
-    if (bytes.size() >= kMsgHeaderSize) DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), h);
-    return h;
-  }
+  MsgHeader header(const std::string& rel) const { return test::MessageFileHeader(dir.readFile(rel)); }
   std::string text(const std::string& rel) const {
     std::string bytes = dir.readFile(rel);
     if (bytes.size() < kMsgHeaderSize) return "<no message " + rel + ">";

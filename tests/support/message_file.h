@@ -20,6 +20,14 @@ inline std::string MessageFileBytes(const MsgHeader& header, std::string_view te
   return file;
 }
 
+// The header of a message file's bytes; an empty header when the file is
+// shorter than one.
+inline MsgHeader MessageFileHeader(std::string_view bytes) {
+  MsgHeader h;
+  if (bytes.size() >= kMsgHeaderSize) DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), h);
+  return h;
+}
+
 struct MessageNames {
   std::string_view from, to, subject, date;
 };
