@@ -24,6 +24,7 @@
 #include "netmail/outbound_clean.h"
 #include "netmail/reply_link.h"
 #include "outbound/pack_executor.h"
+#include "outbound/pack_recovery.h"
 
 namespace ek {
 
@@ -53,6 +54,7 @@ bool Scans(const RunState& run) { return (run.opt.runMode & kModeScan) != 0; }
 // a PACK of that command only, without areas, duplicates or BEGIN record.
 [[noreturn]] void RunRoutingCommand(RunState& run, const std::vector<std::string>& args) {
   LoadMainConfig(run);
+  RecoverPackJournal(run);
   CheckBreak(run);
   std::string line = JoinRoutingCommand(args);
   if (!ParseRouteCommand(run.host, run.cfg, run.opt, run.routing, line, 0)) {
@@ -102,6 +104,7 @@ void LoadRun(RunState& run) {
   }
   ReportBegin(run);
   LogUnusableDirectories(run.host, run.log, run.cfg, NeedsOfJobs(run.opt));
+  RecoverPackJournal(run);
 }
 
 // The netmail directory processed as PACK's pass: no toss job while it runs.

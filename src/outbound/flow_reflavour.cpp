@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "log/log.h"
 #include "outbound/outbound_file.h"
+#include "outbound/pack_journal.h"
 #include "platform/host.h"
 #include "run/run_state.h"
 
@@ -68,12 +69,24 @@ void ReflavourFlowFile(RunState& run, const std::string& flowPath, char flavour)
   }
   std::string text = lines.empty() ? std::string() : LineBreakToAppend(host, target);
   text += lines;
+  // Until the normal flow file is gone, a run ended here leaves the next
+  // one the target's old length: its lines are then not listed twice.
+  const int64_t length = out->size();
+  int64_t mark = 0;
+  if (length < 0 || !BeginPackRecord(run, PackRecord{PackRecord::Kind::Append, host.hostPath(flowPath),
+                                                     host.hostPath(target), {}, {}, length},
+                                     mark)) {
+    return;
+  }
   bool written = out->writeAll(text);
   if (!out->close() || !written) {
     LogSystemError(run.log, Format("!Error: Can't write '%s'", target.c_str()));
+    if (std::unique_ptr<File> back = host.open(target, OpenMode::ReadWrite)) back->truncate(length);
+    EndPackRecord(run, mark);
     return;  // the normal flow file keeps every line
   }
   host.remove(flowPath);
+  EndPackRecord(run, mark);
 }
 
 }  // namespace ek

@@ -8,6 +8,8 @@
 #include "log/log.h"
 #include "msgbase/packet_header.h"
 #include "base/ascii.h"
+#include "base/format.h"
+#include "outbound/pack_journal.h"
 #include "run/run_state.h"
 
 namespace ek {
@@ -72,6 +74,7 @@ bool MergeOutboundFile(RunState& run, std::string_view source, std::string_view 
 
   std::unique_ptr<File> from = host.open(source, OpenMode::ReadWrite);
   if (!from) CannotOpen(run);
+  const bool existed = host.exists(target);
   std::unique_ptr<File> to = OpenTarget(host, target);
   if (!to) {
     from.reset();
@@ -82,6 +85,16 @@ bool MergeOutboundFile(RunState& run, std::string_view source, std::string_view 
   // of it is written do its first two bytes go over the old end mark. A
   // failed copy then cuts the target back to what it was.
   const int64_t oldSize = to->size();
+  // Recorded first, so that a run ended halfway leaves the next one the
+  // target's old length to cut it back to: the source then stays whole.
+  PackRecord record{PackRecord::Kind::Append, host.hostPath(source), host.hostPath(target), {}, {},
+                    existed ? oldSize : -1};
+  int64_t mark = 0;
+  if (oldSize < 0 || !BeginPackRecord(run, record, mark)) {
+    to->close();
+    if (!existed) host.remove(target);
+    return false;
+  }
   const bool appendPacket = oldSize >= 2 && !IsFlowName(source) && !IsFlowName(target);
   const bool appendLines = IsFlowName(source) && IsFlowName(target);
   std::string held;
@@ -95,11 +108,36 @@ bool MergeOutboundFile(RunState& run, std::string_view source, std::string_view 
              (held.size() == 2 || to->truncate(oldSize - 2 + static_cast<int64_t>(held.size())));
   }
   if (copied) copied = to->flush();
-  if (!copied && oldSize >= 0) to->truncate(oldSize);
+  if (!copied) to->truncate(oldSize);
   const bool closed = to->close();
   from->close();
-  if (copied && closed) host.remove(source);
+  if (copied && closed) {
+    host.remove(source);
+  } else if (!existed) {
+    host.remove(target);
+  }
+  EndPackRecord(run, mark);
   return copied && closed;
+}
+
+void UndoAppend(RunState& run, const PackRecord& record) {
+  Host& host = run.host;
+  if (!host.exists(record.from)) return;  // the append was whole: the source went after it
+  if (record.length < 0) {
+    host.remove(record.to);
+    return;
+  }
+  const int64_t size = host.fileSize(record.to);
+  if (size < 0 || size <= record.length) return;
+  std::unique_ptr<File> target = host.open(record.to, OpenMode::ReadWritePlain);
+  // The source's first bytes may lie over the target's end mark already.
+  const bool packet = record.length >= 2 && !IsFlowName(record.from) && !IsFlowName(record.to);
+  const bool undone = target && target->truncate(record.length) &&
+                      (!packet || target->writeAt(record.length - 2, std::string_view("\0\0", 2))) &&
+                      target->close();
+  LogMessage(run.log, Format(undone ? "&Append of '%s' to '%s' undone; the source stays"
+                                    : "!Append of '%s' to '%s' could not be undone",
+                             record.from.c_str(), record.to.c_str()));
 }
 
 }  // namespace ek

@@ -5,7 +5,6 @@
 
 #include "base/format.h"
 #include "log/log.h"
-#include "outbound/add_to_bundle.h"
 #include "outbound/attach_message.h"
 #include "outbound/busy_nodes.h"
 #include "outbound/flavour.h"
@@ -13,7 +12,9 @@
 #include "outbound/merge_outbound.h"
 #include "outbound/outbound_names.h"
 #include "outbound/outbound_scan.h"
+#include "outbound/pack_journal.h"
 #include "outbound/prepare_bundle.h"
+#include "outbound/private_pack.h"
 #include "outbound/unique_packet_name.h"
 #include "run/run_state.h"
 
@@ -46,43 +47,30 @@ std::string WithPacketExtension(const std::string& path, char flavour) {
 void AttachPacket(RunState& run, const std::string& path, const std::string& directory,
                   const NetAddress& to, char flavour) {
   std::string renamed = JoinPath(run.log.pathForm, directory, UniquePacketName(run));
+  // A run ended before the message is written leaves the next one the
+  // packet's old name to give back.
+  int64_t mark = 0;
+  if (!BeginPackRecord(run, PackRecord{PackRecord::Kind::Attach, run.host.hostPath(path),
+                                       run.host.hostPath(renamed), {}, {}, 0},
+                       mark)) {
+    return;
+  }
   if (!run.host.rename(path, renamed)) {
     LogMessage(run.log, Format("!Error: Can't rename '%s' to '%s'", path.c_str(), renamed.c_str()));
+    EndPackRecord(run, mark);
     return;
   }
   CreateAttachMessage(run, to.zone, to.net, to.node, run.host.hostPath(renamed), kAttachedPacketAttributes,
                       flavour, "ARCmail", "KFS\r");
+  EndPackRecord(run, mark);
 }
 
-// The packet moved into the bundle: it waits under a unique name in its own
-// directory, which the archiver runs in, and is deleted only once the
-// archiver stored it. A failed archiver puts it back under its old name.
-void ArchivePacket(RunState& run, const std::string& path, const std::string& directory,
-                   const std::string& bundle, const NetAddress& to) {
-  Host& host = run.host;
-  std::string name = UniquePacketName(run);
-  std::string renamed = JoinPath(run.log.pathForm, directory, name);
-  if (!host.rename(path, renamed)) {
-    LogSystemError(run.log, Format("!Error: Can't rename '%s' to '%s'", path.c_str(), renamed.c_str()));
-    return;
-  }
-  int64_t size = host.fileSize(renamed);
-  const std::string bundleHostPath = host.hostPath(bundle);  // before a relative path moves with the directory
-  int result;
-  {
-    WorkingDirectory here(host, directory);
-    result = AddToBundle(run, bundle, here.entered() ? name : renamed, to,
-                         static_cast<uint32_t>(size < 0 ? 0 : size), bundleHostPath);
-  }
-  if (result != 0) {
-    Progress(run.log, "\n");
-    LogMessage(run.log, Format("!Error while adding to archive '%s'", bundle.c_str()));
-    if (!host.rename(renamed, path)) MergeOutboundFile(run, renamed, path);
-    return;
-  }
-  if (!host.remove(renamed)) {
-    LogSystemError(run.log, Format("!Error: Can't delete '%s'", renamed.c_str()));
-  }
+// The packet added to the bundle in private; a failed archiver leaves it
+// under its old name.
+void ArchivePacket(RunState& run, const std::string& path, const std::string& bundle, const NetAddress& to) {
+  if (AddPacketInPrivate(run, path, bundle, to) != PackOutcome::Failed) return;
+  Progress(run.log, "\n");
+  LogMessage(run.log, Format("!Error while adding to archive '%s'", bundle.c_str()));
 }
 
 // Makes sure the bundle for `to` is ready; false after the log line.
@@ -142,7 +130,7 @@ void RunSend(RunState& run, const RouteCommand& c) {
           MergeOutboundFile(run, path, target);
         } else {
           std::string bundle;
-          if (BundleFor(run, directory, to, c, bundle)) ArchivePacket(run, path, directory, bundle, to);
+          if (BundleFor(run, directory, to, c, bundle)) ArchivePacket(run, path, bundle, to);
         }
       };
       ScanOutboundFiles(host, form, directory, stem + ".OUT", handled, busy, handle);
@@ -184,7 +172,7 @@ void RunRoute(RunState& run, const RouteCommand& c) {
           PreferExistingFlavour(host, target);
           MergeOutboundFile(run, path, target);
         } else if (!bundle.empty() || BundleFor(run, viaDirectory, v, c, bundle)) {
-          ArchivePacket(run, path, directory, bundle, v);
+          ArchivePacket(run, path, bundle, v);
         }
       };
       ScanOutboundFiles(host, form, directory, PatternStem(pattern) + ".OUT", handled, ownPacket, handle);

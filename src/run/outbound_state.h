@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/net_address.h"
@@ -24,6 +25,9 @@ struct OutboundState {
   NodeList busyNodes;
   // The node last reported busy (all 0 until one is).
   NetAddress lastBusy{0, 0, 0, 0};
+  // Host path of the record of the outbound change in hand (EKPACK.JNL),
+  // fixed at its first use.
+  std::string packJournal;
 };
 
 }  // namespace ek
