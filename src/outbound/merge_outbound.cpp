@@ -120,9 +120,26 @@ bool MergeOutboundFile(RunState& run, std::string_view source, std::string_view 
   return copied && closed;
 }
 
+namespace {
+
+// The names appends are made onto: packets and flow files, held back or
+// not (".?UT", ".N?T", ".?LO", ".N?O").
+bool IsAppendTarget(std::string_view path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.size() - dot != 4) return false;
+  const std::string tail = ToUpper(path.substr(dot + 2));
+  return tail == "UT" || tail == "LO" || (ToUpper(path.substr(dot + 1, 1)) == "N" && (tail[1] == 'T' || tail[1] == 'O'));
+}
+
+}  // namespace
+
 void UndoAppend(RunState& run, const PackRecord& record) {
   Host& host = run.host;
   if (!host.exists(record.from)) return;  // the append was whole: the source went after it
+  if (!IsAppendTarget(record.to)) {
+    LogMessage(run.log, Format("!Warning: '%s' is no packet or flow file; left alone", record.to.c_str()));
+    return;
+  }
   if (record.length < 0) {
     host.remove(record.to);
     return;

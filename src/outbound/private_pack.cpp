@@ -135,6 +135,13 @@ PackOutcome AddPacketInPrivate(RunState& run, const std::string& packetPath, con
 }
 
 void UndoPrivatePack(RunState& run, const PackRecord& record) {
+  // Only the work directory beside the bundle is ours to act on.
+  const size_t slash = record.to.find_last_of('/');
+  if (slash == std::string::npos || record.work != record.to.substr(0, slash + 1) + std::string(kWorkName)) {
+    LogMessage(run.log, Format("!Warning: '%s' is no work directory of '%s'; left alone", record.work.c_str(),
+                               record.to.c_str()));
+    return;
+  }
   if (run.host.exists(InWork(record, record.member))) {
     PutBack(run, record);
     LogMessage(run.log, Format("&Packet '%s' put back; it was not added to '%s'", record.from.c_str(),

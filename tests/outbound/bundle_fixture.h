@@ -37,6 +37,7 @@ class BundleTest : public ::testing::Test {
     cfg.packers = {PackerDef{"zip", "zip", "-j -q"}};
     cfg.arcmailDayLetters = "MO";
     run.log.verbose = true;
+    run.outbound.packJournal = dir.path("EKPACK.JNL");
   }
 
   void SetUp() override { ASSERT_TRUE(OpenStatusLog(run.log, "C:\\EK.LOG")); }

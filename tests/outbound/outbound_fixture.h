@@ -25,6 +25,7 @@ class OutboundTest : public ::testing::Test {
     run.cfg.primaryZone = 2;
     run.cfg.outbound = {OutboundArea{"C:\\OUT", 2, {}}};
     OpenStatusLog(run.log, "C:\\Ek.Log");
+    run.outbound.packJournal = dir.path("EKPACK.JNL");
   }
 
   std::string logText() const { return dir.readFile("Ek.Log"); }

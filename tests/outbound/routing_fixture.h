@@ -32,6 +32,7 @@ class RoutingTest : public ::testing::Test {
     run.cfg.outbound = {OutboundArea{"C:\\Out", 1, {}}};
     run.opt.versionText = "EK [lite]  v1.31";
     OpenStatusLog(run.log, "C:\\Ek.Log");
+    run.outbound.packJournal = dir.path("EKPACK.JNL");
   }
 
   // The command of one routing line.

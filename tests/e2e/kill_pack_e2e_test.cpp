@@ -1,0 +1,89 @@
+// ek PACK killed (SIGKILL) at a random moment over an outbound with packets
+// for several links (zip and arj bundles, a route through a hub, a flavour
+// change, a packet put onto another, a flow file reflavoured onto another,
+// hostroute), then run again: every message is once where it is to be sent,
+// each bundle listed once, no packet torn, nothing of the work left.
+// EK_KILLS sets the number of kills (default 30), as for the toss.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "e2e/pack_crash_node.h"
+#include "support/ek_runner.h"
+#include "support/outside_program.h"
+
+namespace ek {
+namespace {
+
+using namespace e2e;
+
+int Kills() {
+  const char* text = std::getenv("EK_KILLS");
+  const int kills = text ? std::atoi(text) : 0;
+  return kills > 0 ? kills : 30;
+}
+
+ek_test::EkResult Pack(const PackCrashNode& node, const ScratchDir& dir) {
+  ek_test::EkOptions options;
+  options.args = {"PACK"};
+  options.cwd = dir.path();
+  options.env = node.environment();
+  return ek_test::RunEk(options);
+}
+
+// A whole PACK of the round's outbound, for the range of kill moments.
+long FullPackMicroseconds() {
+  ScratchDir dir;
+  std::mt19937 random(1);
+  PackCrashNode node(dir, random);
+  const auto start = std::chrono::steady_clock::now();
+  ek_test::EkResult r = Pack(node, dir);
+  const long took =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 4) << r.out;
+  const OnceTally tally = node.check();
+  EXPECT_TRUE(tally.clean()) << tally.notes << dir.readFile("Ek.Log");
+  return took;
+}
+
+TEST(KillPack, EveryMessageOnceInTheOutboundAfterAKillAtAnyMoment) {
+  for (const auto& [program, package] : {std::pair{"zip", "zip"}, {"unzip", "unzip"}, {"arj", "arj"}}) {
+    ASSERT_TRUE(ek_test::ProgramInstalled(program, package));
+  }
+  const long full = FullPackMicroseconds();
+  const int kills = Kills();
+  std::mt19937 random(static_cast<unsigned>(::getpid()));
+  OnceTally total;
+  int killedMidRun = 0;
+  for (int round = 0; round < kills; ++round) {
+    ScratchDir dir;
+    PackCrashNode node(dir, random);
+    ek_test::EkOptions options;
+    options.args = {"PACK"};
+    options.cwd = dir.path();
+    options.env = node.environment();
+    ek_test::EkProcess ek(options);
+    ASSERT_TRUE(ek.started());
+    ::usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(full + 1)));
+    ek.sendSignal(SIGKILL);
+    if (ek.wait().termSignal == SIGKILL) ++killedMidRun;
+
+    ek_test::EkResult again = Pack(node, dir);
+    EXPECT_TRUE(again.exitCode == 0 || again.exitCode == 4) << again.out;
+    const OnceTally tally = node.check();
+    EXPECT_TRUE(tally.clean()) << "round " << round << ":\n" << tally.notes << dir.readFile("Ek.Log");
+    total.add(tally);
+  }
+  std::cout << "kills: " << kills << " (" << killedMidRun << " before the run ended), messages: " << total.messages
+            << ", lost: " << total.lost << ", doubled: " << total.doubled << ", torn: " << total.torn
+            << ", left over: " << total.leftOver << "\n";
+  EXPECT_GT(killedMidRun, kills / 3);  // the kills fell inside the runs
+}
+
+}  // namespace
+}  // namespace ek

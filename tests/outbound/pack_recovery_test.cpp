@@ -1,0 +1,141 @@
+#include "outbound/pack_recovery.h"
+
+#include <gtest/gtest.h>
+
+#include "outbound/outbound_fixture.h"
+#include "outbound/pack_journal.h"
+
+namespace ek {
+namespace {
+
+using Kind = PackRecord::Kind;
+
+// Message bytes: the type word 2, then the text.
+std::string M(const std::string& text) { return std::string("\2\0", 2) + text; }
+
+// A packet: a 58-byte header of one letter, message bytes, the end mark.
+std::string Packet(char header, const std::string& messages) {
+  return std::string(58, header) + messages + std::string("\0\0", 2);
+}
+
+class PackRecovery : public OutboundTest {
+ protected:
+  // The journal an earlier run left, of these records.
+  void leave(const std::vector<PackRecord>& records) const {
+    std::string text;
+    for (const PackRecord& r : records) text += EncodePackRecord(r);
+    dir.writeFile("EKPACK.JNL", text);
+  }
+  std::string out(const std::string& name) const { return dir.path("OUT/" + name); }
+};
+
+// Appends ended at each stage: the source still there means the target goes
+// back to what it was (its end mark too); a source gone means it was whole.
+TEST_F(PackRecovery, AnAppendLeftHalfDoneIsUndone) {
+  const std::string target = Packet('T', M("old"));
+  const std::string source = Packet('S', M("new"));
+  struct Case {
+    const char* what;
+    std::string left;  // the target as the run left it
+    bool sourceThere;
+    std::string after;
+  };
+  const std::string appended = target.substr(0, target.size() - 2) + source.substr(58);
+  const Case cases[] = {
+      {"cut short after the end mark", target + M("n"), true, target},
+      {"copied, end mark overwritten", appended, true, target},
+      {"whole, source deleted", appended, false, appended},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.writeFile("OUT/00fa0014.CUT", c.left);
+    if (c.sourceThere) dir.writeFile("OUT/00fa0014.OUT", source);
+    leave({{Kind::Append, out("00fa0014.OUT"), out("00fa0014.CUT"), {}, {}, static_cast<int64_t>(target.size())}});
+    RecoverPackJournal(run);
+    EXPECT_EQ(dir.readFile("OUT/00fa0014.CUT"), c.after);
+    EXPECT_EQ(dir.exists("OUT/00fa0014.OUT"), c.sourceThere);
+    if (c.sourceThere) {
+      EXPECT_EQ(dir.readFile("OUT/00fa0014.OUT"), source);
+    }
+    EXPECT_FALSE(dir.exists("EKPACK.JNL"));
+    ::unlink(out("00fa0014.OUT").c_str());
+  }
+}
+
+TEST_F(PackRecovery, FlowLinesAppendedAreTakenBackAndAMadeTargetGoes) {
+  dir.writeFile("OUT/00fa0014.FLO", "^C:\\a.txt\r\n");
+  dir.writeFile("OUT/00fa0014.CLO", "#C:\\b.MO0\r\n^C:\\a.txt\r\n");
+  dir.writeFile("OUT/00fa001e.OUT", Packet('S', ""));
+  dir.writeFile("OUT/00fa001e.HUT", Packet('S', M("ha")));
+  leave({{Kind::Append, out("00fa0014.FLO"), out("00fa0014.CLO"), {}, {}, 11},
+         {Kind::Append, out("00fa001e.OUT"), out("00fa001e.HUT"), {}, {}, -1}});
+  RecoverPackJournal(run);
+  EXPECT_EQ(dir.readFile("OUT/00fa0014.CLO"), "#C:\\b.MO0\r\n");
+  EXPECT_EQ(dir.readFile("OUT/00fa0014.FLO"), "^C:\\a.txt\r\n");
+  EXPECT_FALSE(dir.exists("OUT/00fa001e.HUT"));
+  EXPECT_TRUE(dir.exists("OUT/00fa001e.OUT"));
+}
+
+TEST_F(PackRecovery, AFileThatIsNoPacketOrFlowFileIsNeverCut) {
+  dir.writeFile("Ek.Cfg", "address 2:250/1\n");
+  dir.writeFile("OUT/00fa0014.OUT", Packet('S', ""));
+  leave({{Kind::Append, out("00fa0014.OUT"), dir.path("Ek.Cfg"), {}, {}, 0}});
+  RecoverPackJournal(run);
+  EXPECT_EQ(dir.readFile("Ek.Cfg"), "address 2:250/1\n");
+  EXPECT_NE(logText().find("no packet or flow file"), std::string::npos) << logText();
+}
+
+// A bundle addition: a packet still in the work directory goes back (the
+// archiver's copy with it); without it the copy is the bundle made whole.
+TEST_F(PackRecovery, ABundleAdditionIsPutBackOrCompleted) {
+  const PackRecord record{Kind::Bundle, out("00fa0014.OUT"), out("0000fff6.MO0"), out("EKPACK.TMP"), "27f6e14a.PKT",
+                          0};
+  for (bool packetInWork : {true, false}) {
+    SCOPED_TRACE(packetInWork ? "packet in the work directory" : "packet gone");
+    dir.writeFile("OUT/0000fff6.MO0", "old bundle");
+    dir.writeFile("OUT/EKPACK.TMP/0000fff6.MO0", "new bundle");
+    dir.writeFile("OUT/EKPACK.TMP/zi123456", "archiver's temporary file");
+    if (packetInWork) dir.writeFile("OUT/EKPACK.TMP/27f6e14a.PKT", Packet('P', ""));
+    leave({record});
+    RecoverPackJournal(run);
+    EXPECT_EQ(dir.readFile("OUT/0000fff6.MO0"), packetInWork ? "old bundle" : "new bundle");
+    EXPECT_EQ(dir.exists("OUT/00fa0014.OUT"), packetInWork);
+    EXPECT_FALSE(dir.exists("OUT/EKPACK.TMP"));
+    EXPECT_FALSE(dir.exists("EKPACK.JNL"));
+    ::unlink(out("00fa0014.OUT").c_str());
+  }
+}
+
+TEST_F(PackRecovery, OnlyTheWorkDirectoryBesideTheBundleIsTouched) {
+  dir.writeFile("keep/EKPACK.TMP/0000fff6.MO0", "not ours");
+  dir.writeFile("OUT/0000fff6.MO0", "bundle");
+  leave({{Kind::Bundle, out("00fa0014.OUT"), out("0000fff6.MO0"), dir.path("keep/EKPACK.TMP"), "1.PKT", 0}});
+  RecoverPackJournal(run);
+  EXPECT_EQ(dir.readFile("OUT/0000fff6.MO0"), "bundle");
+  EXPECT_TRUE(dir.exists("keep/EKPACK.TMP/0000fff6.MO0"));
+}
+
+TEST_F(PackRecovery, APacketRenamedForAnAttachMessageGetsItsNameBack) {
+  dir.writeFile("OUT/27f6e14a.PKT", Packet('P', ""));
+  leave({{Kind::Attach, out("00fa0014.OUT"), out("27f6e14a.PKT"), {}, {}, 0}});
+  RecoverPackJournal(run);
+  EXPECT_TRUE(dir.exists("OUT/00fa0014.OUT"));
+  EXPECT_FALSE(dir.exists("OUT/27f6e14a.PKT"));
+}
+
+// The records are undone last first: the packet a failed archiver was
+// being appended back onto comes out of the work directory whole.
+TEST_F(PackRecovery, RecordsAreUndoneLastFirst) {
+  const std::string packet = Packet('P', M("pp"));
+  dir.writeFile("OUT/00fa0014.OUT", Packet('T', M("tt")) + M("p"));  // a packet made meanwhile, append cut short
+  dir.writeFile("OUT/EKPACK.TMP/27f6e14a.PKT", packet);
+  const std::string workPacket = out("EKPACK.TMP/27f6e14a.PKT");
+  leave({{Kind::Bundle, out("00fa0014.OUT"), out("0000fff6.MO0"), out("EKPACK.TMP"), "27f6e14a.PKT", 0},
+         {Kind::Append, workPacket, out("00fa0014.OUT"), {}, {}, 64}});
+  RecoverPackJournal(run);
+  EXPECT_EQ(dir.readFile("OUT/00fa0014.OUT"), Packet('T', M("tt") + M("pp")));
+  EXPECT_FALSE(dir.exists("OUT/EKPACK.TMP"));
+}
+
+}  // namespace
+}  // namespace ek
