@@ -1,5 +1,6 @@
 #include "outbound/file_verbs.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ void RunAttach(RunState& run, const RouteCommand& command) {
     std::unique_ptr<File> file;
     if (!TouchFlowFile(run, node, command.flavour, flow, &file)) continue;
     std::string lines;
+    std::set<std::string> held = HeldFlowLines(host, flow);
     for (const std::string& word : SplitAtPlus(command.fileText)) {
       size_t prefix = PrefixLength(word);
       std::string spec = word.substr(prefix);
@@ -122,7 +124,8 @@ void RunAttach(RunState& run, const RouteCommand& command) {
       std::string directory = spec.substr(0, NameStart(spec));
       for (const DirEntry& f : files) {
         // The mailer opens the line as it stands: the file's real path.
-        lines += word.substr(0, prefix) + host.hostPath(directory + f.name) + "\n";
+        const std::string line = word.substr(0, prefix) + host.hostPath(directory + f.name);
+        if (held.insert(FlowLineKey(line)).second) lines += line + "\n";
       }
     }
     if (!lines.empty()) lines.insert(0, LineBreakToAppend(host, flow));

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/civil_time.h"
 #include "base/path_parts.h"
 #include "base/text_edit.h"
@@ -81,6 +83,8 @@ class ControlFile {
   // directory (one level), as its first packet does.
   bool open(const NetAddress& node) {
     existed_ = run_.host.exists(path_);
+    flow_ = path_.size() >= 2 && ToUpper(std::string_view(path_).substr(path_.size() - 2)) == "LO";
+    if (flow_) held_ = HeldFlowLines(run_.host, path_);
     lineBreak_ = LineBreakToAppend(run_.host, path_);
     file_ = run_.host.open(path_, OpenMode::Append);
     if (!file_) {
@@ -90,11 +94,12 @@ class ControlFile {
     if (!file_) LogSystemError(run_.log, Format("!Error: Can't open '%s'", path_.c_str()));
     return file_ != nullptr;
   }
+  // A line a flow file holds already is not added again. The first line
+  // goes on a line of its own; each goes in one write.
   void write(std::string_view line) {
-    // The first line goes on a line of its own.
-    if (!lineBreak_.empty() && !file_->writeAll(lineBreak_)) DiskFullExit(run_);
+    if (flow_ && !held_.insert(FlowLineKey(line)).second) return;
+    if (!file_->writeAll(lineBreak_ + std::string(line))) DiskFullExit(run_);
     lineBreak_.clear();
-    if (!file_->writeAll(line)) DiskFullExit(run_);
   }
   // Closes the file; a flow file this call made and left empty is removed.
   void close(bool removeIfEmptyAndNew) {
@@ -108,6 +113,8 @@ class ControlFile {
   std::string path_;
   std::unique_ptr<File> file_;
   bool existed_ = false;
+  bool flow_ = false;  // a flow file, not a request file
+  std::set<std::string> held_;
   std::string lineBreak_;  // written before the first line
 };
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -19,5 +21,15 @@ std::unique_ptr<File> OpenOutboundFile(Host& host, const std::string& directory,
 // after it would run into it (a flow or request file another program wrote);
 // "" for a missing or empty file or one that ends in a line feed.
 std::string LineBreakToAppend(Host& host, const std::string& path);
+
+// A flow-file line as lines are compared: without its line end (and the
+// Ctrl-Z bytes an editor left), letter case ignored.
+std::string FlowLineKey(std::string_view line);
+
+// The keys of the lines a flow file holds (none for a missing file), so
+// that a line it holds already is not added again: a run that ended after
+// the line was written and before its job was marked done must not make
+// the mailer send the file twice.
+std::set<std::string> HeldFlowLines(Host& host, const std::string& path);
 
 }  // namespace ek

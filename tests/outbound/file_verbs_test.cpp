@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ascii.h"
 #include "msgbase/msg_header.h"
 #include "outbound/routing_fixture.h"
 
@@ -39,6 +40,16 @@ TEST_F(FileVerbs, AttachPassesBusyNodesAndAppends) {
   dir.writeFile("Out/00690008.FLO", "/other\r\n/last");
   RunAttach(run, Command("attach normal c:\\logs\\c.txt 1:105/8"));
   EXPECT_EQ(dir.readFile("Out/00690008.FLO"), "/other\r\n/last\n" + dir.path("Logs/c.txt") + "\n");
+}
+
+// A PACK carried out again after one that ended early (or simply twice)
+// lists each file once: a line the flow file holds is not added again,
+// whatever its letter case or line end.
+TEST_F(FileVerbs, AttachAddsNoLineTheFlowFileHolds) {
+  const std::string b = dir.path("Logs/B.Log");
+  dir.writeFile("Out/00690006.FLO", "^" + ToUpper(b) + "\r\n");
+  for (int round = 0; round < 2; ++round) RunAttach(run, Command("attach normal ^c:\\logs\\*.log 1:105/6"));
+  EXPECT_EQ(dir.readFile("Out/00690006.FLO"), "^" + ToUpper(b) + "\r\n^" + dir.path("Logs/a.log") + "\n");
 }
 
 TEST_F(FileVerbs, AttachByMessageNamesTheHostPaths) {

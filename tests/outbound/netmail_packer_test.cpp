@@ -122,6 +122,13 @@ TEST_F(NetmailPackerTest, AttachesListTheFilesInTheFlowFileAndTheSubject) {
   MsgHeader again = Header(kMsgLocal | kMsgFileAttached | kMsgCrash, "c:\\out\\a.zip");
   ASSERT_TRUE(Pack(again, kFar));
   EXPECT_EQ(dir.readFile("OUTBOUND.001/00690006.CLO"), "/last\n" + dir.path("out/a.zip") + "\n");
+
+  // The same attach packed again (its message was not marked sent when the
+  // run ended) lists no file twice; the new one is added.
+  MsgHeader repeated = Header(kMsgLocal | kMsgFileAttached | kMsgCrash, "c:\\out\\a.zip c:\\out\\b.txt");
+  ASSERT_TRUE(Pack(repeated, kFar));
+  EXPECT_EQ(dir.readFile("OUTBOUND.001/00690006.CLO"),
+            "/last\n" + dir.path("out/a.zip") + "\n" + dir.path("out/b.txt") + "\n");
 }
 
 TEST_F(NetmailPackerTest, AttachesOfFilesThatAreMissingOrOutsideTheNodeSendNothing) {
