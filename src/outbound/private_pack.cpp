@@ -121,6 +121,13 @@ PackOutcome AddPacketInPrivate(RunState& run, const std::string& packetPath, con
     abandon();
     return PackOutcome::Failed;
   }
+  // An archiver that says it stored the packet but made no bundle has not
+  // stored it anywhere this system will send.
+  if (!host.exists(copy)) {
+    LogMessage(run.log, Format("!Error: The archiver made no '%s'", copy.c_str()));
+    abandon();
+    return PackOutcome::Failed;
+  }
   if (!host.remove(member)) {
     LogSystemError(run.log, Format("!Error: Can't delete '%s'", member.c_str()));
     abandon();

@@ -90,6 +90,18 @@ TEST_F(SendRoute, AFailingPacketIsTakenOnceAndStays) {
   EXPECT_EQ(logText(), "!Error: Can't create .?LO file\r\n!Error: Can't create .?LO file\r\n");
 }
 
+// An archiver that ends with 0 without making the bundle has stored the
+// packet nowhere: the packet stays and waits.
+TEST_F(SendRoute, APacketStaysWhenTheArchiverMadeNoBundle) {
+  run.cfg.packers = {PackerDef{"", "true", ""}};
+  dir.writeFile("Out/00690006.OUT", Packet('a', "M6"));
+  RunSend(run, Command("send crash 1:105/6"));
+  EXPECT_EQ(dir.readFile("Out/00690006.OUT"), Packet('a', "M6"));
+  EXPECT_NE(logText().find("!Error while adding to archive"), std::string::npos) << logText();
+  EXPECT_FALSE(dir.exists("Out/EKPACK.TMP"));
+  EXPECT_FALSE(dir.exists("EKPACK.JNL"));
+}
+
 TEST_F(SendRoute, FlowFilesTakeTheCommandsFlavour) {
   dir.writeFile("Out/00690006.FLO", "/a\n");
   dir.writeFile("Out/00690007.FLO", "/b\n");
