@@ -181,7 +181,7 @@ bool ResumeJournalledPacket(RunState& run) {
   if (JournalledPacketThere(run, packet)) {
     return TossAndDispose(run, packet.directory, packet.name) != Tossed::kLimitReached;
   }
-  ReplayJournalKeys(run, run.journal.earlier.stores, run.journal.earlier.stores.size());
+  ReplayJournalKeys(run, run.journal.earlier.keys);
   SaveDupeArea(run);
   EndJournalPacket(run);
   return true;

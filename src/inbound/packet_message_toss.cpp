@@ -211,8 +211,9 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
 
   AreaEntry& area = run.areas.table[static_cast<size_t>(current.index)];
   const DupeKey key = MakeMessageKey(header, written);
+  const std::string_view stored(body, bodyLength);
   if (CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, key) == DupeAnswer::Duplicate) {
-    if (StoredBeforeTheEnd(run, key)) {
+    if (StoredBeforeTheEnd(run, header, stored, current.directory, area.nextMessage)) {
       // Stored by the run that ended; only its key had reached the file.
       Console(run, "%s -=> stored before\n", tag.c_str());
       return;
@@ -246,7 +247,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
     }
   }
   Console(run, "%s -=> ", tag.c_str());
-  if (Store(toss, header, std::string_view(body, bodyLength), current.directory, area.nextMessage)) {
+  if (Store(toss, header, stored, current.directory, area.nextMessage)) {
     ++area.tossed;
   }
   Progress(run.log, "\n");

@@ -304,45 +304,38 @@ PacketReader::Step PacketReader::tooBig(const PackedMessageView& message, int64_
 }
 
 // Resumes the packet an earlier run was tossing when it ended: the
-// duplicate keys of the messages it stored are put back and the messages
-// before its last store are passed over; that store is in doubt (settled
-// by StoreMessage). A packet it had finished gets the result it had.
+// duplicate keys its journal holds are put back and the messages before
+// the last checkpoint are passed over; those after it are settled as they
+// come (StoreMessage). A packet it had finished gets the result it had.
 int ResumePacket(PacketToss& toss, PacketReader& reader) {
   RunState& run = toss.run;
-  TossJournal& journal = run.journal;
-  const std::vector<JournalStore>& stores = journal.earlier.stores;
+  const JournalRecords& earlier = run.journal.earlier;
   LogMessage(run.log, Format("!Resuming '%s', whose toss an earlier run did not finish", toss.path.c_str()));
-  if (journal.earlier.done) {
-    ReplayJournalKeys(run, stores, stores.size());
+  ReplayJournalKeys(run, earlier.keys);
+  if (earlier.done) {
     toss.file.reset();
     SaveDupeArea(run);
-    return journal.earlier.result;
+    return earlier.result;
   }
   int64_t start = kPacketHeaderSize;
-  if (!stores.empty()) {
-    ReplayJournalKeys(run, stores, stores.size() - 1);
-    journal.doubt = stores.back();
-    journal.doubtful = true;
-    if (journal.doubt.offset >= kPacketHeaderSize && journal.doubt.offset < toss.size) start = journal.doubt.offset;
-  }
-  for (const JournalStore& store : stores) toss.storeFailed = toss.storeFailed || store.failed;
+  if (earlier.checkpoint && earlier.offset >= kPacketHeaderSize && earlier.offset < toss.size) start = earlier.offset;
+  toss.storeFailed = earlier.failed;
   return reader.run(start);
 }
 
 }  // namespace
 
-void ReplayJournalKeys(RunState& run, const std::vector<JournalStore>& stores, size_t count) {
-  std::string lastTag;
+void ReplayJournalKeys(RunState& run, const std::vector<JournalKey>& keys) {
+  const std::string* lastTag = nullptr;
   bool usable = false;
-  for (size_t i = 0; i < count && i < stores.size(); ++i) {
-    const JournalStore& store = stores[i];
-    if (store.tag.empty()) continue;
-    if (store.tag != lastTag || i == 0) {
-      lastTag = store.tag;
-      usable = ActivateArea(run, store.tag, -1) == 0 && run.areas.current.index >= 0;
+  for (const JournalKey& key : keys) {
+    if (key.tag.empty()) continue;
+    if (!lastTag || key.tag != *lastTag) {
+      lastTag = &key.tag;
+      usable = ActivateArea(run, key.tag, -1) == 0 && run.areas.current.index >= 0;
     }
     if (!usable) continue;
-    CheckAndAddDupe(run.dupes, false, store.key);
+    CheckAndAddDupe(run.dupes, false, key.key);
     ConfirmPendingDupe(run.dupes);
   }
 }

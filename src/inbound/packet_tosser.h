@@ -41,9 +41,9 @@ int TossPacket(RunState& run, std::string_view directory, std::string_view name)
 // dateWritten cleared.
 DosStamp BuildStoredHeader(RunState& run, const PackedMessageView& message, MsgHeader& header);
 
-// Puts the duplicate keys of the first `count` stores back into the
-// database (keys it holds already stay once), through their areas.
-void ReplayJournalKeys(RunState& run, const std::vector<JournalStore>& stores, size_t count);
+// Puts the duplicate keys a journal holds back into the database (keys it
+// holds already stay once), through their areas.
+void ReplayJournalKeys(RunState& run, const std::vector<JournalKey>& keys);
 
 // True when zone:net/node is listed by routethru.
 bool IsRouteThruNode(const RunState& run, int16_t zone, int16_t net, int16_t node);

@@ -45,7 +45,7 @@ std::string StoredMessageBytes(const MsgHeader& header, std::string_view text,
 }
 
 StoredCopy FindStoredCopy(Host& host, Log& log, std::string_view directory, uint16_t number,
-                          std::string_view bytes) {
+                          std::string_view bytes, uint16_t* wholeAt) {
   // The header's two dates are left out of the comparison.
   auto same = [&](std::string_view file) {
     for (size_t i = 0; i < file.size(); ++i) {
@@ -65,7 +65,10 @@ StoredCopy FindStoredCopy(Host& host, Log& log, std::string_view directory, uint
     if (!file->readFully(content.data(), content.size())) continue;
     file.reset();
     if (!same(content)) continue;
-    if (content.size() == bytes.size()) return StoredCopy::kWhole;
+    if (content.size() == bytes.size()) {
+      if (wholeAt) *wholeAt = number;
+      return StoredCopy::kWhole;
+    }
     // Begun but not written whole: it goes.
     if (host.remove(name)) found = StoredCopy::kTornRemoved;
   }

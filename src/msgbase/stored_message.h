@@ -40,9 +40,10 @@ enum class StoredCopy {
 // of the next numbers present (a taken number is stepped over): a file
 // whose bytes equal `bytes` apart from the header's two dates holds it
 // whole; one that holds their beginning only (a write cut short) is
-// deleted. Looks no further than the first number without a file.
+// deleted. Looks no further than the first number without a file. The
+// number of a whole copy is left in `wholeAt` when given.
 StoredCopy FindStoredCopy(Host& host, Log& log, std::string_view directory, uint16_t number,
-                          std::string_view bytes);
+                          std::string_view bytes, uint16_t* wholeAt = nullptr);
 
 enum class StoreResult {
   kStored,      // the whole message is in its file

@@ -10,33 +10,42 @@ namespace ek {
 
 namespace {
 
-// The message whose store the journal holds in doubt, when it is the one in
-// hand: whether the run that ended stored it whole (a copy cut short is
-// deleted here).
+// The message in hand as the run that ended stored it, when the journal
+// finds it: the caller's counter is moved past it.
 bool StoredByTheLastRun(RunState& run, const MsgHeader& header, std::string_view text,
-                        std::string_view extra, std::string_view prefix) {
-  TossJournal& journal = run.journal;
-  if (!journal.doubtful || journal.offset != journal.doubt.offset) return false;
-  journal.doubtful = false;
-  return FindStoredCopy(run.host, run.log, journal.doubt.directory, journal.doubt.number,
-                        StoredMessageBytes(header, text, extra, prefix)) == StoredCopy::kWhole;
+                        std::string_view extra, std::string_view directory, uint16_t& counter,
+                        std::string_view prefix, bool duplicate) {
+  if (!run.journal.settling) return false;
+  const std::optional<uint16_t> found =
+      FindJournalledCopy(run, directory, StoredMessageBytes(header, text, extra, prefix), duplicate);
+  if (!found) return false;
+  const uint16_t next = static_cast<uint16_t>(*found + 1);
+  if (counter != 0 && counter <= *found) counter = next;
+  JournalStored(run, next);
+  return true;
 }
 
 }  // namespace
 
+bool StoredBeforeTheEnd(RunState& run, const MsgHeader& header, std::string_view text,
+                        std::string_view directory, uint16_t& counter) {
+  return StoredByTheLastRun(run, header, text, "", directory, counter, "", true);
+}
+
 bool StoreMessage(RunState& run, const MsgHeader& header, std::string_view text,
                   std::string_view extra, std::string_view directory, uint16_t& counter,
                   std::string_view prefix) {
-  if (StoredByTheLastRun(run, header, text, extra, prefix)) {
+  if (StoredByTheLastRun(run, header, text, extra, directory, counter, prefix, false)) {
     ConfirmPendingDupe(run.dupes);
     return true;
   }
   if (counter == 0) counter = NextMessageNumber(run.host, directory);
-  // The journal names the message before its file exists, so that a run
-  // ending in between leaves no doubt the next one cannot settle.
+  // The journal knows where the message goes before its file exists, so
+  // that a run ending in between leaves no doubt the next one cannot settle.
   if (JournalBeforeStore(run, directory, counter)) {
     switch (WriteStoredMessage(run.host, run.log, header, text, extra, directory, counter, prefix)) {
       case StoreResult::kStored:
+        JournalStored(run, counter);
         ConfirmPendingDupe(run.dupes);
         return true;
       case StoreResult::kNotCreated:

@@ -3,6 +3,7 @@
 #include "base/little_endian.h"
 #include "base/tag_crc.h"
 #include "log/log.h"
+#include "msgbase/stored_message.h"
 #include "run/run_state.h"
 
 namespace ek {
@@ -12,13 +13,21 @@ namespace {
 constexpr std::string_view kJournalName = "EKTOSS.JNL";
 // A journal never grows to this; anything longer is no journal of ours.
 constexpr int64_t kMaxJournalSize = 64 * 1024 * 1024;
+// Stores between two checkpoints, and the most key bytes held for one.
+constexpr int kCheckpointStores = 256;
+constexpr size_t kMaxUnsaved = 32 * 1024;
 
-enum : uint8_t { kRecordPacket = 0, kRecordStore = 1, kRecordFailed = 2, kRecordDone = 3 };
+enum : uint8_t {
+  kRecordPacket = 0,
+  kRecordDone = 3,
+  kRecordKey = 4,
+  kRecordNumber = 5,
+  kRecordCheckpoint = 6,
+};
 
 void Put16(std::string& out, uint16_t value) {
-  uint8_t bytes[2];
-  ek::Put16(bytes, 0, value);
-  out.append(reinterpret_cast<const char*>(bytes), 2);
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
 }
 
 uint16_t Get16(std::string_view bytes, size_t at) {
@@ -35,13 +44,21 @@ void PutText(std::string& out, std::string_view text) {
   out.append(text);
 }
 
-// Kind, body length, body, and a check over all three.
-void PutRecord(std::string& out, uint8_t kind, std::string_view body) {
-  std::string record(1, static_cast<char>(kind));
-  Put16(record, static_cast<uint16_t>(body.size()));
-  record.append(body);
-  Put16(record, Crc16Upper(0, record));
-  out += record;
+// A record is its kind, its body length, the body, and a check over all
+// three. BeginRecord starts one at the end of `out`; EndRecord fills in its
+// length and appends its check.
+size_t BeginRecord(std::string& out, uint8_t kind) {
+  const size_t start = out.size();
+  out += static_cast<char>(kind);
+  Put16(out, 0);
+  return start;
+}
+
+void EndRecord(std::string& out, size_t start) {
+  const size_t length = out.size() - start - 3;
+  out[start + 1] = static_cast<char>(length & 0xFF);
+  out[start + 2] = static_cast<char>(length >> 8);
+  Put16(out, Crc16Upper(0, std::string_view(out).substr(start)));
 }
 
 // Reads the fields of one record body in turn; ok() is false once any read
@@ -80,11 +97,14 @@ class BodyReader {
 };
 
 // The records of a journal's bytes up to the first one cut short or
-// damaged; `validEnd` is where that one began. False without a packet
-// record first.
+// damaged, as of the last checkpoint among them; `validEnd` is where the
+// records after that checkpoint began. False without a packet record
+// first.
 bool ParseJournal(std::string_view bytes, JournalRecords& records, size_t& validEnd) {
   size_t at = 0;
   bool havePacket = false;
+  std::vector<JournalKey> keys;
+  std::vector<std::pair<std::string, uint16_t>> numbers;
   validEnd = 0;
   while (at + 5 <= bytes.size()) {
     const uint8_t kind = static_cast<uint8_t>(bytes[at]);
@@ -94,39 +114,44 @@ bool ParseJournal(std::string_view bytes, JournalRecords& records, size_t& valid
     const uint16_t check = Get16(bytes, at + 3 + length);
     if (Crc16Upper(0, record) != check) break;
     BodyReader body(record.substr(3));
-    if (!havePacket && kind != kRecordPacket) break;
+    if (havePacket == (kind == kRecordPacket)) break;
+    bool commit = false;
     if (kind == kRecordPacket) {
-      if (havePacket) break;
       records.packet.size = body.get32();
       records.packet.headCheck = body.get16();
       records.packet.directory = body.text();
       records.packet.name = body.text();
-      havePacket = true;
-    } else if (kind == kRecordStore) {
-      JournalStore store;
-      store.offset = body.get32();
-      store.number = body.get16();
-      store.directory = body.text();
-      store.tag = body.text();
-      if (!store.tag.empty()) {
-        store.key.crc = body.get16();
-        store.key.date = body.get16();
-        store.key.time = body.get16();
-      }
-      if (!body.ok()) break;
-      records.stores.push_back(std::move(store));
-    } else if (kind == kRecordFailed) {
-      if (records.stores.empty()) break;
-      records.stores.back().failed = true;
+      havePacket = commit = true;
+    } else if (kind == kRecordKey) {
+      JournalKey key;
+      key.tag = body.text();
+      key.key.crc = body.get16();
+      key.key.date = body.get16();
+      key.key.time = body.get16();
+      keys.push_back(std::move(key));
+    } else if (kind == kRecordNumber) {
+      std::string directory = body.text();
+      const uint16_t number = body.get16();
+      numbers.emplace_back(std::move(directory), number);
+    } else if (kind == kRecordCheckpoint) {
+      records.offset = body.get32();
+      records.failed = body.get16() != 0;
+      records.checkpoint = commit = true;
     } else if (kind == kRecordDone) {
-      records.done = true;
       records.result = body.get16();
+      records.done = commit = true;
     } else {
       break;
     }
     if (!body.ok()) break;
     at += 5 + length;
-    validEnd = at;
+    if (commit) {
+      for (JournalKey& key : keys) records.keys.push_back(std::move(key));
+      for (auto& [directory, number] : numbers) records.numbers[directory] = number;
+      keys.clear();
+      numbers.clear();
+      validEnd = at;
+    }
   }
   return havePacket;
 }
@@ -136,11 +161,6 @@ const std::string& JournalPath(RunState& run) {
   return run.journal.path;
 }
 
-// Appends records; false when they could not be written whole.
-bool Append(RunState& run, std::string_view records) {
-  return run.journal.file && run.journal.file->writeAll(records);
-}
-
 void Remove(RunState& run) {
   TossJournal& journal = run.journal;
   if (!journal.file) return;
@@ -148,6 +168,81 @@ void Remove(RunState& run) {
   if (!run.host.remove(JournalPath(run))) {
     LogSystemError(run.log, Format("!Unable to delete '%s'", JournalPath(run).c_str()));
   }
+}
+
+// Forgets what the journal says of the directories.
+void ClearNumbers(TossJournal& journal) {
+  journal.numbers.clear();
+  journal.changed.clear();
+  journal.haveInHand = false;
+  journal.unsaved.clear();
+  journal.storesSince = 0;
+  journal.due = false;
+  journal.failed = false;
+  journal.settling = false;
+}
+
+// Makes the directory's entry the one in hand; true when it was made now,
+// with `number`.
+bool SelectInHand(TossJournal& journal, std::string_view directory, uint16_t number) {
+  if (journal.haveInHand && journal.inHand->first == directory) return false;
+  auto it = journal.numbers.find(directory);
+  const bool added = it == journal.numbers.end();
+  if (added) it = journal.numbers.emplace(std::string(directory), TossJournal::Next{number, false}).first;
+  journal.inHand = it;
+  journal.haveInHand = true;
+  return added;
+}
+
+void NoteChanged(TossJournal& journal) {
+  if (journal.inHand->second.changed) return;
+  journal.inHand->second.changed = true;
+  journal.changed.push_back(journal.inHand);
+}
+
+// Writes, in one piece, the key records since the last checkpoint, the
+// numbers changed since then and a checkpoint at the message in hand
+// (`done`: the packet's end, with its result). The file is made with the
+// packet's record at the first. False when it could not be written whole.
+bool WriteCheckpoint(RunState& run, bool done, int result) {
+  TossJournal& journal = run.journal;
+  std::string records;
+  if (!journal.file) {
+    journal.file = run.host.open(JournalPath(run), OpenMode::CreateNew);
+    if (!journal.file) {
+      LogSystemError(run.log, Format("!Unable to create '%s'", JournalPath(run).c_str()));
+      return false;
+    }
+    journal.recorded = journal.packet;
+    const size_t start = BeginRecord(records, kRecordPacket);
+    Put32(records, journal.packet.size);
+    Put16(records, journal.packet.headCheck);
+    PutText(records, journal.packet.directory);
+    PutText(records, journal.packet.name);
+    EndRecord(records, start);
+  }
+  records += journal.unsaved;
+  for (auto it : journal.changed) {
+    const size_t start = BeginRecord(records, kRecordNumber);
+    PutText(records, it->first);
+    Put16(records, it->second.number);
+    EndRecord(records, start);
+    it->second.changed = false;
+  }
+  size_t start = BeginRecord(records, kRecordCheckpoint);
+  Put32(records, journal.offset);
+  Put16(records, journal.failed ? 1 : 0);
+  EndRecord(records, start);
+  if (done) {
+    start = BeginRecord(records, kRecordDone);
+    Put16(records, static_cast<uint16_t>(result));
+    EndRecord(records, start);
+  }
+  journal.changed.clear();
+  journal.unsaved.clear();
+  journal.storesSince = 0;
+  journal.due = false;
+  return journal.file->writeAll(records);
 }
 
 }  // namespace
@@ -169,7 +264,7 @@ bool ReadTossJournal(RunState& run) {
     Remove(run);
     return false;
   }
-  // A record cut short goes; later records follow the last whole one.
+  // The records after the last checkpoint go; later records follow it.
   if (!journal.file->truncate(static_cast<int64_t>(validEnd)) ||
       !journal.file->seek(static_cast<int64_t>(validEnd))) {
     Remove(run);
@@ -179,77 +274,93 @@ bool ReadTossJournal(RunState& run) {
   return true;
 }
 
-bool StoredBeforeTheEnd(RunState& run, const DupeKey& key) {
-  TossJournal& journal = run.journal;
-  if (!journal.doubtful || journal.offset != journal.doubt.offset) return false;
-  journal.doubtful = false;
-  return !journal.doubt.tag.empty() && journal.doubt.key == key;
-}
-
 void BeginJournalPacket(RunState& run, const JournalPacket& packet) {
   TossJournal& journal = run.journal;
   // The journal of another packet is done with.
   if (journal.file && !(journal.recorded == packet)) Remove(run);
+  ClearNumbers(journal);
+  if (journal.file) {
+    for (const auto& [directory, number] : journal.earlier.numbers) journal.numbers[directory].number = number;
+    journal.failed = journal.earlier.failed;
+    journal.settling = !journal.earlier.done;
+  }
   journal.active = true;
   journal.packet = packet;
   journal.offset = 0;
 }
 
+std::optional<uint16_t> FindJournalledCopy(RunState& run, std::string_view directory,
+                                           std::string_view bytes, bool duplicate) {
+  TossJournal& journal = run.journal;
+  if (!journal.settling) return std::nullopt;
+  auto it = journal.numbers.find(directory);
+  if (it != journal.numbers.end()) {
+    uint16_t found = 0;
+    if (FindStoredCopy(run.host, run.log, directory, it->second.number, bytes, &found) == StoredCopy::kWhole) {
+      journal.inHand = it;
+      journal.haveInHand = true;
+      return found;
+    }
+  }
+  // Not stored by the ended run (nor, without a number, was anything after
+  // the checkpoint stored there): it stopped before this message.
+  if (!duplicate) journal.settling = false;
+  return std::nullopt;
+}
+
 bool JournalBeforeStore(RunState& run, std::string_view directory, uint16_t number) {
   TossJournal& journal = run.journal;
   if (!journal.active) return true;
-  std::string records;
-  if (!journal.file) {
-    journal.file = run.host.open(JournalPath(run), OpenMode::CreateNew);
-    if (!journal.file) {
-      LogSystemError(run.log, Format("!Unable to create '%s'", JournalPath(run).c_str()));
-      return false;
-    }
-    journal.recorded = journal.packet;
-    std::string body;
-    Put32(body, journal.packet.size);
-    Put16(body, journal.packet.headCheck);
-    PutText(body, journal.packet.directory);
-    PutText(body, journal.packet.name);
-    PutRecord(records, kRecordPacket, body);
+  // Stores went on where the settling ended.
+  journal.settling = false;
+  const bool added = SelectInHand(journal, directory, number);
+  TossJournal::Next& next = journal.inHand->second;
+  if (added || next.number != number) {
+    // The next run would look for this message elsewhere.
+    next.number = number;
+    journal.due = true;
   }
-  std::string body;
-  Put32(body, journal.offset);
-  Put16(body, number);
-  PutText(body, directory);
+  NoteChanged(journal);
+  if (!journal.due && journal.file && journal.storesSince < kCheckpointStores && journal.unsaved.size() < kMaxUnsaved) {
+    return true;
+  }
+  return WriteCheckpoint(run, false, 0);
+}
+
+void JournalStored(RunState& run, uint16_t next) {
+  TossJournal& journal = run.journal;
+  if (!journal.active || !journal.haveInHand) return;
+  journal.inHand->second.number = next;
+  NoteChanged(journal);
+  ++journal.storesSince;
   const DupeDatabase& dupes = run.dupes;
-  if (dupes.pending && dupes.pendingSlot < dupes.record.slots.size()) {
-    const DupeKey& key = dupes.record.slots[dupes.pendingSlot];
-    PutText(body, run.areas.current.tag);
-    Put16(body, key.crc);
-    Put16(body, key.date);
-    Put16(body, key.time);
-  } else {
-    PutText(body, "");
-  }
-  PutRecord(records, kRecordStore, body);
-  return Append(run, records);
+  if (!dupes.pending || dupes.pendingSlot >= dupes.record.slots.size()) return;
+  const DupeKey& key = dupes.record.slots[dupes.pendingSlot];
+  const size_t start = BeginRecord(journal.unsaved, kRecordKey);
+  PutText(journal.unsaved, run.areas.current.tag);
+  Put16(journal.unsaved, key.crc);
+  Put16(journal.unsaved, key.date);
+  Put16(journal.unsaved, key.time);
+  EndRecord(journal.unsaved, start);
 }
 
 void JournalStoreFailed(RunState& run) {
-  if (!run.journal.active || !run.journal.file) return;
-  std::string records;
-  PutRecord(records, kRecordFailed, "");
-  Append(run, records);
+  TossJournal& journal = run.journal;
+  if (!journal.active) return;
+  journal.failed = true;
+  journal.due = true;
 }
 
 void JournalPacketDone(RunState& run, int result) {
   if (!run.journal.active || !run.journal.file) return;
-  std::string records, body;
-  Put16(body, static_cast<uint16_t>(result));
-  PutRecord(records, kRecordDone, body);
-  Append(run, records);
+  run.journal.offset = run.journal.packet.size;
+  WriteCheckpoint(run, true, result);
 }
 
 void EndJournalPacket(RunState& run) {
   Remove(run);
   run.journal.active = false;
-  run.journal.doubtful = false;
+  ClearNumbers(run.journal);
 }
 
 }  // namespace ek

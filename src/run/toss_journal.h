@@ -3,24 +3,34 @@
 // leaves the next one what it needs to toss each message of that packet
 // exactly once.
 //
-// Before a message of the packet is stored, a record is appended naming
-// the message (its offset in the packet), the directory and the number it
-// goes to and, for echomail, the duplicate key it added; once the packet's
-// messages are all handled and its duplicate records written, a record
-// with the packet's result. Each record carries its length and a check, so
-// one cut short by the end of the run is known and dropped. The file
-// exists only while a packet is in hand: it is deleted once the packet has
-// been deleted or moved aside.
+// The journal is written at checkpoints, not once per message: a checkpoint
+// names the offset in the packet of the message about to be stored and says
+// that every message before it is handled. With it go the duplicate keys of
+// the messages stored since the checkpoint before, and the next message
+// number of each directory stored into since then. A checkpoint is written
+// before the first store of a batch of messages, before a store into a
+// directory whose next number the journal does not know yet, and after a
+// message that could get no file. Once the packet's messages are all
+// handled and its duplicate records written, a record with the packet's
+// result. Each record carries its length and a check, and the records after
+// the last checkpoint count for nothing, so one cut short by the end of the
+// run is known and dropped. The file exists only while a packet is in hand:
+// it is deleted once the packet has been deleted or moved aside.
 //
 // The next run tosses the journal's packet first when it is still there
-// (inbound/packet_tosser.h): the duplicate keys of the messages stored are
-// put back, the messages before the last record are passed over, and the
-// last one, which may or may not have been stored, is looked for where it
-// was going (FindStoredCopy) before it is stored again.
+// (inbound/packet_tosser.h): the duplicate keys the journal holds are put
+// back, the messages before the last checkpoint are passed over, and each
+// message after it is settled as it comes (FindJournalledCopy): one the
+// ended run stored is found whole at the number the journal expects next in
+// its directory and is not stored again (a copy cut short is deleted); the
+// first message not found there is where the ended run stopped, and from it
+// on the messages are stored as usual.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,20 +52,25 @@ struct JournalPacket {
   bool operator==(const JournalPacket&) const = default;
 };
 
-// One message the journal says was being stored.
-struct JournalStore {
-  uint32_t offset = 0;    // where the message starts in the packet
-  std::string directory;  // where it went, as StoreMessage was given it
-  uint16_t number = 0;    // the first number tried there
-  std::string tag;        // the area of its duplicate key; empty: no key
+// A duplicate key a stored message added, with the tag of its area.
+struct JournalKey {
+  std::string tag;
   DupeKey key;
-  bool failed = false;    // no file could be created for it
+  bool operator==(const JournalKey&) const = default;
 };
 
-// What a journal holds.
+// The next message number of each directory, by the directory as
+// StoreMessage was given it.
+using JournalNumbers = std::map<std::string, uint16_t, std::less<>>;
+
+// What a journal holds, as of its last checkpoint.
 struct JournalRecords {
   JournalPacket packet;
-  std::vector<JournalStore> stores;
+  bool checkpoint = false;  // a checkpoint was written
+  uint32_t offset = 0;      // of the message the last checkpoint was written before
+  bool failed = false;      // a message before it could get no file
+  std::vector<JournalKey> keys;
+  JournalNumbers numbers;
   bool done = false;  // every message handled, duplicate records written
   int result = 0;     // the packet's result then
 };
@@ -69,33 +84,58 @@ struct TossJournal {
   bool active = false;         // a packet is in hand
   JournalPacket packet;
   uint32_t offset = 0;         // of the message in hand
-  // On resuming a packet: the store that may or may not have happened.
-  bool doubtful = false;
-  JournalStore doubt;
+
+  // Where the journal and the stores since its last checkpoint leave each
+  // directory: its next number, and whether that changed since then.
+  struct Next {
+    uint16_t number = 0;
+    bool changed = false;
+  };
+  std::map<std::string, Next, std::less<>> numbers;
+  std::vector<std::map<std::string, Next, std::less<>>::iterator> changed;
+  std::map<std::string, Next, std::less<>>::iterator inHand;  // of the message in hand
+  bool haveInHand = false;
+  std::string unsaved;  // key records since the last checkpoint
+  int storesSince = 0;  // stores since the last checkpoint
+  bool due = false;     // the next store writes a checkpoint first
+  bool failed = false;  // a message of the packet could get no file
+  // On resuming a packet: the messages after the last checkpoint, until the
+  // first one the ended run did not store.
+  bool settling = false;
 };
 
 // The journal an earlier run left, read into run.journal.earlier once, at
 // the first call (later calls find nothing); false when there is none to
-// act on. Its records stay, and the stores of the same packet are added
+// act on. Its records stay, and the records of the same packet are added
 // to them (BeginJournalPacket), until EndJournalPacket.
 bool ReadTossJournal(RunState& run);
 
-// Whether the message in hand is the one whose store is in doubt and its
-// duplicate key is `key`: its store ended before the last run did (the key
-// reached the duplicate file only after it). Asked once.
-bool StoredBeforeTheEnd(RunState& run, const DupeKey& key);
-
 // A packet is in hand from here: the next stores are recorded for it. A
-// journal of another packet is deleted.
+// journal of another packet is deleted. The packet of the journal read is
+// resumed: its messages are settled from the last checkpoint on.
 void BeginJournalPacket(RunState& run, const JournalPacket& packet);
 
-// Records that the message at run.journal.offset is about to be stored into
-// `directory` from `number` on, with the duplicate key the database holds
-// pending for it (if any). False when the record could not be written (the
-// run then stops as on a full disk). Nothing while no packet is in hand.
+// On resuming, for the message in hand about to be stored into `directory`
+// as `bytes`: the number of the whole copy the ended run stored there
+// (taken as the store of the message in hand, JournalStored follows), or
+// nothing. The first message not found ends the settling, unless it may be
+// a duplicate (`duplicate`: a message its area's record knows, which then
+// went nowhere in the ended run either).
+std::optional<uint16_t> FindJournalledCopy(RunState& run, std::string_view directory,
+                                           std::string_view bytes, bool duplicate);
+
+// The message in hand is about to be stored into `directory` from `number`
+// on: writes a checkpoint first when one is due. False when it could not be
+// written (the run then stops as on a full disk). Nothing while no packet
+// is in hand.
 bool JournalBeforeStore(RunState& run, std::string_view directory, uint16_t number);
 
-// The message just recorded got no file.
+// The message in hand is stored (or found stored); `next` is its
+// directory's next number now. The duplicate key the database holds pending
+// for it, if any, is recorded: call before confirming it.
+void JournalStored(RunState& run, uint16_t next);
+
+// The message in hand got no file.
 void JournalStoreFailed(RunState& run);
 
 // Every message of the packet in hand is handled, with this result.

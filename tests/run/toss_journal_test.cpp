@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dupes/dupe_check.h"
+#include "msgbase/stored_message.h"
 #include "run/run_state.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"
@@ -11,78 +12,125 @@ namespace ek {
 namespace {
 
 const JournalPacket kPacket{"Inbound", "00000001.PKT", 1234, 0xBEEF};
+const DupeKey kKey{0x1111, 0x2222, 0x3333};
 
-// A run in the scratch directory that stores for kPacket: one netmail, one
-// echomail message with its key, one whose file could not be made.
+// A run in the scratch directory that tosses kPacket.
 class TossJournalTest : public ::testing::Test {
  protected:
   TossJournalTest() { host.changeDirectory(dir.path()); }
 
-  void recordThree(RunState& run) {
-    BeginJournalPacket(run, kPacket);
-    run.journal.offset = 58;
-    ASSERT_TRUE(JournalBeforeStore(run, "Netmail", 7));
-    run.journal.offset = 300;
-    run.areas.current.tag = "NET_DEV";
-    run.dupes.record.slots.assign(4, DupeKey{});
-    run.dupes.record.slots[2] = DupeKey{0x1111, 0x2222, 0x3333};
-    run.dupes.pending = true;
-    run.dupes.pendingSlot = 2;
-    ASSERT_TRUE(JournalBeforeStore(run, "Echo\\Net_Dev", 12));
+  // Stores the message at `offset` into `directory` as `number`, with a
+  // pending duplicate key of `tag` when one is given.
+  static bool store(RunState& run, uint32_t offset, std::string_view directory, uint16_t number,
+                    std::string_view tag = {}, DupeKey key = {}) {
+    run.journal.offset = offset;
+    run.dupes.pending = !tag.empty();
+    if (!tag.empty()) {
+      run.areas.current.tag = std::string(tag);
+      run.dupes.record.slots.assign(4, DupeKey{});
+      run.dupes.record.slots[2] = key;
+      run.dupes.pendingSlot = 2;
+    }
+    if (!JournalBeforeStore(run, directory, number)) return false;
+    JournalStored(run, static_cast<uint16_t>(number + 1));
     run.dupes.pending = false;
+    return true;
+  }
+
+  // One netmail and one echomail stored, then one whose file could not be
+  // made, then a netmail more: the failure is checkpointed at the store
+  // after it, which holds the keys stored before it.
+  void recordFour(RunState& run) {
+    BeginJournalPacket(run, kPacket);
+    ASSERT_TRUE(store(run, 58, "Netmail", 7));
+    ASSERT_TRUE(store(run, 300, "Echo\\Net_Dev", 12, "NET_DEV", kKey));
     run.journal.offset = 700;
     ASSERT_TRUE(JournalBeforeStore(run, "Bad", 3));
     JournalStoreFailed(run);
+    ASSERT_TRUE(store(run, 900, "Netmail", 8));
   }
 
   ScratchDir dir;
   FaultHost host;
 };
 
-TEST_F(TossJournalTest, StoresReadBackByTheNextRun) {
+TEST_F(TossJournalTest, CheckpointsReadBackByTheNextRun) {
   {
     RunState run(host);
-    recordThree(run);
+    recordFour(run);
   }
   RunState next(host);
   ASSERT_TRUE(ReadTossJournal(next));
   const JournalRecords& records = next.journal.earlier;
   EXPECT_EQ(records.packet, kPacket);
-  ASSERT_EQ(records.stores.size(), 3u);
-  EXPECT_EQ(records.stores[0].offset, 58u);
-  EXPECT_EQ(records.stores[0].directory, "Netmail");
-  EXPECT_EQ(records.stores[0].number, 7);
-  EXPECT_EQ(records.stores[0].tag, "");
-  EXPECT_EQ(records.stores[1].tag, "NET_DEV");
-  EXPECT_EQ(records.stores[1].key, (DupeKey{0x1111, 0x2222, 0x3333}));
-  EXPECT_FALSE(records.stores[1].failed);
-  EXPECT_TRUE(records.stores[2].failed);
+  EXPECT_TRUE(records.checkpoint);
+  EXPECT_EQ(records.offset, 900u);
+  EXPECT_TRUE(records.failed);
+  EXPECT_EQ(records.keys, (std::vector<JournalKey>{{"NET_DEV", kKey}}));
+  EXPECT_EQ(records.numbers, (JournalNumbers{{"Netmail", 8}, {"Echo\\Net_Dev", 13}, {"Bad", 3}}));
   EXPECT_FALSE(records.done);
   EXPECT_FALSE(ReadTossJournal(next));  // read once a run
 }
 
-// A record cut short by the end of the run is dropped, and the records of
-// the resumed packet follow the last whole one.
-TEST_F(TossJournalTest, RecordCutShortIsDroppedAndTheResumedPacketAppends) {
+// Between checkpoints nothing is written; what was stored after the last
+// one is what the next run settles.
+TEST_F(TossJournalTest, StoresOfADirectoryItKnowsWaitForTheNextCheckpoint) {
+  RunState run(host);
+  BeginJournalPacket(run, kPacket);
+  ASSERT_TRUE(store(run, 58, "Netmail", 7));
+  const std::string first = dir.readFile("EKTOSS.JNL");
+  for (uint16_t n = 8; n < 20; ++n) ASSERT_TRUE(store(run, 58u + n * 100u, "Netmail", n, "AREA", DupeKey{n, 0, 0}));
+  EXPECT_EQ(dir.readFile("EKTOSS.JNL"), first);
+  // Another directory needs its number known before it takes a message.
+  ASSERT_TRUE(store(run, 5000, "Bad", 1));
+  RunState next(host);
+  ASSERT_TRUE(ReadTossJournal(next));
+  EXPECT_EQ(next.journal.earlier.offset, 5000u);
+  EXPECT_EQ(next.journal.earlier.keys.size(), 12u);
+  EXPECT_EQ(next.journal.earlier.numbers, (JournalNumbers{{"Netmail", 20}, {"Bad", 1}}));
+}
+
+// A checkpoint cut short by the end of the run is dropped with the key and
+// number records written with it, also those that are whole; the resumed
+// packet appends after the checkpoint before.
+TEST_F(TossJournalTest, ACheckpointCutShortIsDroppedWithItsRecordsAndTheResumedPacketAppends) {
   {
     RunState run(host);
-    recordThree(run);
+    recordFour(run);
   }
   const std::string whole = dir.readFile("EKTOSS.JNL");
-  dir.writeFile("EKTOSS.JNL", whole + std::string("\x01\x30\x00garbage", 10));
   {
     RunState run(host);
     ASSERT_TRUE(ReadTossJournal(run));
-    EXPECT_EQ(run.journal.earlier.stores.size(), 3u);
     BeginJournalPacket(run, kPacket);
-    run.journal.offset = 900;
-    ASSERT_TRUE(JournalBeforeStore(run, "Netmail", 8));
+    for (uint16_t n = 8; n < 300; ++n) ASSERT_TRUE(store(run, 1000u + n, "Netmail", n, "NET_DEV", DupeKey{n, 1, 1}));
+  }
+  // The checkpoint after 256 stores, with the keys of the stores before it.
+  const std::string longer = dir.readFile("EKTOSS.JNL");
+  ASSERT_GT(longer.size(), whole.size() + 256 * 15);
+  for (size_t cut : {size_t{3}, size_t{40}}) {
+    dir.writeFile("EKTOSS.JNL", longer.substr(0, longer.size() - cut));
+    RunState run(host);
+    ASSERT_TRUE(ReadTossJournal(run));
+    EXPECT_EQ(run.journal.earlier.offset, 900u);
+    EXPECT_EQ(run.journal.earlier.keys.size(), 1u);
+    EXPECT_EQ(run.journal.earlier.numbers.at("Netmail"), 8);
+  }
+  {
+    dir.writeFile("EKTOSS.JNL", longer);
+    RunState run(host);
+    ASSERT_TRUE(ReadTossJournal(run));
+    EXPECT_EQ(run.journal.earlier.offset, 1000u + 8u + 256u);
+    EXPECT_EQ(run.journal.earlier.keys.size(), 1u + 256u);
+    EXPECT_EQ(run.journal.earlier.numbers.at("Netmail"), 8 + 256);
+    BeginJournalPacket(run, kPacket);
+    ASSERT_TRUE(store(run, 2000, "Netmail", 500));
     JournalPacketDone(run, 3);
   }
   RunState next(host);
   ASSERT_TRUE(ReadTossJournal(next));
-  ASSERT_EQ(next.journal.earlier.stores.size(), 4u);
-  EXPECT_EQ(next.journal.earlier.stores[3].offset, 900u);
+  EXPECT_EQ(next.journal.earlier.numbers.at("Netmail"), 501);
+  EXPECT_EQ(next.journal.earlier.offset, kPacket.size);
   EXPECT_TRUE(next.journal.earlier.done);
   EXPECT_EQ(next.journal.earlier.result, 3);
 }
@@ -90,10 +138,10 @@ TEST_F(TossJournalTest, RecordCutShortIsDroppedAndTheResumedPacketAppends) {
 TEST_F(TossJournalTest, GoesWithItsPacketOrWhenAnotherBegins) {
   {
     RunState run(host);
-    recordThree(run);
+    recordFour(run);
     EndJournalPacket(run);
     EXPECT_FALSE(dir.exists("EKTOSS.JNL"));
-    recordThree(run);
+    recordFour(run);
   }
   RunState next(host);
   ASSERT_TRUE(ReadTossJournal(next));
@@ -107,20 +155,38 @@ TEST_F(TossJournalTest, GoesWithItsPacketOrWhenAnotherBegins) {
   EXPECT_FALSE(dir.exists("EKTOSS.JNL"));
 }
 
-// The in-doubt store is known once, by the message offset and its key.
-TEST_F(TossJournalTest, StoredBeforeTheEndAskedOnceForTheMessageInDoubt) {
+// On resuming, each message after the checkpoint is looked for at the next
+// number of its directory; the first one missing ends the settling, unless
+// it may be a duplicate (which went nowhere in the ended run either).
+TEST_F(TossJournalTest, ResumedMessagesAreFoundWhereTheJournalExpectsThem) {
+  MsgHeader header;
+  SetField(header.subject, "one");
+  const std::string one = StoredMessageBytes(header, "Text one\r", "");
+  SetField(header.subject, "two");
+  const std::string two = StoredMessageBytes(header, "Text two\r", "");
+  dir.makeDir("Netmail");
+  dir.writeFile("Netmail/7.Msg", one);
+  dir.writeFile("Netmail/8.Msg", "by another program");
+  dir.writeFile("Netmail/9.Msg", two);
+  {
+    RunState run(host);
+    BeginJournalPacket(run, kPacket);
+    ASSERT_TRUE(store(run, 58, "Netmail", 7));
+  }
   RunState run(host);
-  run.journal.doubtful = true;
-  run.journal.doubt.offset = 300;
-  run.journal.doubt.tag = "NET_DEV";
-  run.journal.doubt.key = DupeKey{1, 2, 3};
+  ASSERT_TRUE(ReadTossJournal(run));
+  BeginJournalPacket(run, kPacket);
+  EXPECT_TRUE(run.journal.settling);
   run.journal.offset = 58;
-  EXPECT_FALSE(StoredBeforeTheEnd(run, DupeKey{1, 2, 3}));
-  run.journal.offset = 300;
-  EXPECT_FALSE(StoredBeforeTheEnd(run, DupeKey{1, 2, 4}));
-  run.journal.doubtful = true;
-  EXPECT_TRUE(StoredBeforeTheEnd(run, DupeKey{1, 2, 3}));
-  EXPECT_FALSE(StoredBeforeTheEnd(run, DupeKey{1, 2, 3}));
+  EXPECT_EQ(FindJournalledCopy(run, "Netmail", one, false), std::optional<uint16_t>(7));
+  JournalStored(run, 8);
+  EXPECT_EQ(FindJournalledCopy(run, "Netmail", one, true), std::nullopt);  // 7 is behind
+  EXPECT_TRUE(run.journal.settling);
+  EXPECT_EQ(FindJournalledCopy(run, "Netmail", two, false), std::optional<uint16_t>(9));  // past 8
+  JournalStored(run, 10);
+  EXPECT_EQ(FindJournalledCopy(run, "Echo", two, false), std::nullopt);  // no number known
+  EXPECT_FALSE(run.journal.settling);
+  EXPECT_EQ(FindJournalledCopy(run, "Netmail", two, false), std::nullopt);
 }
 
 }  // namespace
