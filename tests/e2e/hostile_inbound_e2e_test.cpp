@@ -257,5 +257,34 @@ TEST_F(TossNode, MessageNotWrittenWholeIsStoredByTheNextRun) {
   EXPECT_FALSE(dir.exists("EKTOSS.JNL"));
 }
 
+// The journal is written before a batch of stores, not before each: after a
+// stop, the messages stored since its last checkpoint have their keys in
+// the duplicate file already (saved on the stop). The next run finds each
+// where it was stored and takes it for stored, not for a duplicate of
+// itself.
+TEST_F(TossNode, MessagesStoredAfterTheLastCheckpointAreNoDuplicatesOfThemselves) {
+  dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "dupes 100\n");
+  PacketBuilder builder(kLink, kUs);
+  for (const char* subject : {"one", "two", "three", "four"}) builder.message(Echo("NET_DEV", subject, "small"));
+  builder.message(Echo("NET_DEV", "too large", std::string(12000, 'x')));
+  builder.message(Echo("SYSOPS", "after", "small"));
+  packet("00000001.PKT", builder.bytes(), 5);
+  ek_test::EkOptions options;
+  options.args = {"TOSS"};
+  options.cwd = dir.path();
+  options.fileSizeLimit = 8000;
+  EkResult r = ek_test::RunEk(options);
+  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_EQ(subjects("Echo/Net_Dev"), (std::vector<std::string>{"one", "two", "three", "four"}));
+  ASSERT_TRUE(dir.exists("EKTOSS.JNL"));
+
+  r = run({"TOSS"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(subjects("Echo/Net_Dev"), (std::vector<std::string>{"one", "two", "three", "four", "too large"}));
+  EXPECT_EQ(subjects("Echo/Sysops"), std::vector<std::string>{"after"});
+  EXPECT_EQ(dir.listNames("Dupes"), std::vector<std::string>{});
+  EXPECT_FALSE(dir.exists("EKTOSS.JNL"));
+}
+
 }  // namespace
 }  // namespace ek
