@@ -16,6 +16,7 @@
 #include "run/run_state.h"
 #include "echo/packet_queue.h"
 #include "outbound/open_packets.h"
+#include "outbound/outbound_journal.h"
 #include "echo/scan.h"
 #include "inbound/bundles.h"
 #include "inbound/message_folder.h"
@@ -54,6 +55,7 @@ bool Scans(const RunState& run) { return (run.opt.runMode & kModeScan) != 0; }
 // a PACK of that command only, without areas, duplicates or BEGIN record.
 [[noreturn]] void RunRoutingCommand(RunState& run, const std::vector<std::string>& args) {
   LoadMainConfig(run);
+  RecoverOutboundJournal(run);
   RecoverPackJournal(run);
   CheckBreak(run);
   std::string line = JoinRoutingCommand(args);
@@ -104,6 +106,9 @@ void LoadRun(RunState& run) {
   }
   ReportBegin(run);
   LogUnusableDirectories(run.host, run.log, run.cfg, NeedsOfJobs(run.opt));
+  // What an earlier run left half written is undone before the outbound is
+  // touched.
+  RecoverOutboundJournal(run);
   RecoverPackJournal(run);
 }
 
@@ -191,6 +196,7 @@ void RunJobs(RunState& run) {
     SaveHighWaterMark(run);
   }
   CloseOpenPackets(run);
+  EndOutboundJournal(run);
   SaveDupeArea(run);
   CheckBreak(run);
   if (run.opt.pack) PackJob(run);

@@ -17,6 +17,7 @@
 #include "run/run_end.h"
 #include "run/run_state.h"
 #include "run/store_message.h"
+#include "run/toss_journal.h"
 
 namespace ek {
 
@@ -204,8 +205,10 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
   const Config& cfg = run.cfg;
   const bool scanning = run.echo.scanning;
   if (area.linkFlags.size() < area.links.size()) area.linkFlags.resize(area.links.size(), 0);
+  StartQueuedMessage(run);
 
-  if (!area.passthrough) ++run.hwm.value;
+  // A message stored before has been counted by the mark already.
+  if (!area.passthrough && !run.echo.storedBefore) ++run.hwm.value;
 
   // The text ends with its origin line; what follows is SEEN-BY and PATH.
   SeenByPath lists;
@@ -248,8 +251,13 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
   bool storedOk = true;
   if (scanning) {
     if (added != 0) RewriteScannedMessage(run, header, text, stored);
+  } else if (run.echo.storedBefore) {
+    Console(run, "%.*s -=> stored before, sent again  ", static_cast<int>(tag.size()), tag.data());
   } else if (area.passthrough) {
     Console(run, "%.*s -=> Passthrough  ", static_cast<int>(tag.size()), tag.data());
+    // Recorded as handled, so that a run ending before its copies are
+    // written leaves the next one what it needs to send them.
+    if (!JournalBeforeStore(run, "", 0)) DiskFullExit(run);
   } else {
     Console(run, "%.*s -=> ", static_cast<int>(tag.size()), tag.data());
     storedOk = StoreMessage(run, header, text, stored, area.directory, entry.nextMessage);
@@ -257,6 +265,7 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
 
   QueueSpecialCopies(run, lists, head, text);
   if (!scanning) Progress(run.log, "\n");
+  EndQueuedMessage(run);
   CheckMaxMsgs(run);
   return storedOk;
 }

@@ -1,5 +1,6 @@
 #include "echo/packet_queue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "msgbase/own_addresses.h"
 #include "outbound/flavour.h"
 #include "outbound/open_packets.h"
+#include "outbound/outbound_journal.h"
 #include "run/run_state.h"
 
 namespace ek {
@@ -64,7 +66,10 @@ void WriteToDestination(RunState& run, const NetAddress& destination, const char
                         size_t count) {
   Progress(run.log, Format("\rSending: (%d:%d/%d)          ", destination.zone, destination.net,
                            destination.node));
-  std::string path;
+  std::string path = OutboundPacketPath(run, destination, kFlavourNormal);
+  if (!RecordPacketBeforeWrite(run, path, FindOpenPacket(run.outbound.openPackets, destination, kFlavourNormal))) {
+    DiskFullExit(run);
+  }
   File* packet = OpenOutboundPacket(run, destination, kFlavourNormal,
                                     OurAddressForZone(run.cfg, destination.zone), path);
   if (!packet) {
@@ -96,6 +101,12 @@ void WriteStraight(RunState& run, std::string_view head, std::string_view body,
   }
 }
 
+void Flush(RunState& run, bool confirm);
+
+// A flush the store needs: confirmed only between messages, and not while
+// a toss packet is in hand (its writes are confirmed when it is done).
+void FlushForRoom(RunState& run) { Flush(run, !run.queue.messageHasCopies && !run.journal.active); }
+
 void EmptyQueue(RunState& run) {
   PacketQueueState& queue = run.queue;
   queue.index.clear();
@@ -121,13 +132,15 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   const size_t n = run.areas.destinations.size();
   const size_t length = head.size() + body.size() + trailer.size() + 1;
   const size_t need = n + 2 + length;
+  PacketQueueState& queue = run.queue;
+  if (queue.suppressed) return;
   if (need > run.exportStore.size()) {
-    FlushPacketQueue(run);
+    FlushForRoom(run);
     WriteStraight(run, head, body, trailer);
+    queue.messageHasCopies = true;
     return;
   }
-  PacketQueueState& queue = run.queue;
-  if (queue.freeBytes < need || queue.index.size() >= kQueueCapacity) FlushPacketQueue(run);
+  if (queue.freeBytes < need || queue.index.size() >= kQueueCapacity) FlushForRoom(run);
 
   char* record = run.exportStore.data() + queue.writePosition;
   const std::vector<uint8_t>& mask = run.areas.destinationMask;
@@ -144,11 +157,37 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   queue.index.push_back(queue.writePosition);
   queue.writePosition += need;
   queue.freeBytes -= need;
+  queue.messageHasCopies = true;
 }
 
 void FlushPacketQueue(RunState& run) {
+  Flush(run, !(run.queue.messageOpen && run.queue.messageHasCopies));
+}
+
+void StartQueuedMessage(RunState& run) {
+  run.queue.messageOpen = true;
+  run.queue.messageHasCopies = false;
+}
+
+void EndQueuedMessage(RunState& run) {
   PacketQueueState& queue = run.queue;
-  if (queue.index.empty()) return;
+  queue.messageOpen = false;
+  queue.messageHasCopies = false;
+  // A tossed message (not a local one scanned on the way) is exported whole.
+  if (!run.echo.scanning && run.journal.active) {
+    OutboundJournalState& journal = run.outJournal;
+    journal.below = std::max(journal.below, run.journal.offset + 1);
+  }
+}
+
+namespace {
+
+void Flush(RunState& run, bool confirm) {
+  PacketQueueState& queue = run.queue;
+  if (queue.index.empty()) {
+    if (confirm) ConfirmOutboundWrites(run);
+    return;
+  }
   Progress(run.log, "\n");
 
   const NodeList& destinations = run.areas.destinations;
@@ -176,6 +215,9 @@ void FlushPacketQueue(RunState& run) {
   }
   if (queue.scanningLocal) Progress(run.log, "\n");
   EmptyQueue(run);
+  if (confirm) ConfirmOutboundWrites(run);
 }
+
+}  // namespace
 
 }  // namespace ek

@@ -27,7 +27,16 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
 
 // Writes every queued message to its destinations' .OUT packets (one write
 // per packet, the destination table from its last entry to its first) and
-// empties the queue. The packets stay open.
+// empties the queue. The packets stay open. Unless it falls between the
+// copies of one message, the writes are then confirmed in the outbound
+// progress record (outbound/outbound_journal.h).
 void FlushPacketQueue(RunState& run);
+
+// The copies queued between these two calls are those of one message: a
+// flush that the store makes in between leaves the writes unconfirmed, so
+// that a run ending there has them all undone. No copies are queued while
+// run.queue.suppressed is set.
+void StartQueuedMessage(RunState& run);
+void EndQueuedMessage(RunState& run);
 
 }  // namespace ek

@@ -77,6 +77,8 @@ void ScanMessage(RunState& run, std::string_view tag, size_t size) {
 
   // The text up to its first NUL, with room for the lines the scan adds.
   std::string text(bytes.data() + kMsgHeaderSize);
+  echo.scannedBytes = std::string_view(bytes.data(), got);
+  echo.scannedTextLength = text.size();
   size_t origin = FindOriginLine(text);
   echo.originAdded = origin == std::string::npos;
   if (echo.originAdded) {
@@ -92,6 +94,7 @@ void ScanMessage(RunState& run, std::string_view tag, size_t size) {
   } else {
     ExportEchoMessage(run, text.data(), origin, tag, header);
   }
+  echo.scannedBytes = {};
   if (run.cfg.netmailPrivateEchomail && (header.attribute & kMsgPrivate) &&
       (header.attribute & kMsgLocal) && header.replyTo != 0) {
     SendPrivately(run, header, text, tag);
@@ -146,6 +149,8 @@ void ScanArea(RunState& run, std::string_view tag) {
           LogSystemError(run.log, "!Error: Unable to open msg '" + path);
           ExitRun(run, 2);
         } else {
+          echo.scannedPath = path;
+          echo.scannedNumber = number;
           ScanMessage(run, tag, static_cast<size_t>(size));
           echo.originAdded = false;
         }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "outbound/outbound_journal.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
 
@@ -13,6 +14,26 @@ namespace {
 std::string_view UpToNul(std::string_view text) {
   size_t nul = text.find('\0');
   return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+// Records what the write back changes, so that a run ending before the
+// message's copies are written has it undone.
+void RecordBefore(RunState& run, std::string_view text) {
+  const EchoExportState& echo = run.echo;
+  const std::string_view before = echo.scannedBytes;
+  if (before.size() < kMsgHeaderSize) return;
+  const std::string_view oldText = before.substr(kMsgHeaderSize, echo.scannedTextLength);
+  size_t kept = 0;
+  while (kept < oldText.size() && kept < text.size() && oldText[kept] == text[kept]) ++kept;
+  ScannedMessageBefore record;
+  record.path = echo.scannedPath;
+  record.header = before.substr(0, kMsgHeaderSize);
+  record.kept = static_cast<uint32_t>(kept);
+  record.rest = before.substr(kMsgHeaderSize + kept);
+  record.markDirectory = run.areas.current.directory;
+  record.number = echo.scannedNumber;
+  record.selectedMark = static_cast<uint8_t>(run.hwm.selected);
+  if (!RecordMessageBeforeWrite(run, record)) DiskFullExit(run);
 }
 
 }  // namespace
@@ -39,6 +60,7 @@ void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_v
   }
   bytes += trailer;
   bytes += '\0';
+  RecordBefore(run, text);
   bool ok = file->writeAt(at, bytes);
   if (ok && run.echo.scannedFileSize > length) ok = file->truncate(length);
   if (!ok) DiskFullExit(run);

@@ -16,6 +16,8 @@
 #include "dupes/dupe_check.h"
 #include "dupes/dupe_database.h"
 #include "echo/activate_area.h"
+#include "echo/packet_queue.h"
+#include "outbound/outbound_journal.h"
 #include "inbound/packet_forward.h"
 #include "inbound/packet_password.h"
 #include "inbound/packet_message_toss.h"
@@ -183,6 +185,9 @@ int PacketReader::run(int64_t start) {
     CheckBreak(run_);
   }
   toss_.file.reset();
+  // Every copy of the packet's messages is written and confirmed before
+  // the packet can go.
+  if (!run_.exportStore.empty()) FlushPacketQueue(run_);
   SaveDupeArea(run_);
   int result = kTossOk;
   switch (step) {
@@ -395,7 +400,11 @@ int TossPacket(RunState& run, std::string_view directory, std::string_view name)
   const JournalPacket journalled{std::string(directory), std::string(name), static_cast<uint32_t>(toss.size),
                                  Crc16Upper(0, std::string_view(reinterpret_cast<const char*>(head), sizeof head))};
   const bool resuming = run.journal.file && run.journal.recorded == journalled;
+  // The copies of earlier messages are written first: the packet's writes
+  // are its own.
+  if (!run.exportStore.empty()) FlushPacketQueue(run);
   BeginJournalPacket(run, journalled);
+  BeginOutboundPacket(run, journalled);
   PacketReader reader(toss);
   return resuming ? ResumePacket(toss, reader) : reader.run();
 }

@@ -53,9 +53,20 @@ OpenPacketSlot& TakeOpenPacketSlot(OpenPacketTable& table, const NetAddress& nod
   return *chosen;
 }
 
+std::string OutboundPacketPath(RunState& run, const NetAddress& node, char flavour) {
+  return OutboundFilePath(run.cfg, run.log.pathForm, node, PacketFileName(node.net, node.node, flavour));
+}
+
+File* FindOpenPacket(OpenPacketTable& table, const NetAddress& node, char flavour) {
+  for (OpenPacketSlot& slot : table.slots) {
+    if (SlotHolds(slot, node, flavour)) return slot.file.get();
+  }
+  return nullptr;
+}
+
 File* OpenOutboundPacket(RunState& run, const NetAddress& node, char flavour,
                          const NetAddress& origin, std::string& path) {
-  path = OutboundFilePath(run.cfg, run.log.pathForm, node, PacketFileName(node.net, node.node, flavour));
+  path = OutboundPacketPath(run, node, flavour);
   OpenPacketSlot& slot = TakeOpenPacketSlot(run.outbound.openPackets, node, flavour);
   if (slot.isOpen()) return slot.file.get();
 

@@ -17,6 +17,12 @@ struct RunState;
 // flavour are written into the slot.
 OpenPacketSlot& TakeOpenPacketSlot(OpenPacketTable& table, const NetAddress& node, char flavour);
 
+// The path of the packet "<outbound>\%04x%04x.%cUT" of the node and flavour.
+std::string OutboundPacketPath(RunState& run, const NetAddress& node, char flavour);
+
+// The open file of the node and flavour's packet, if a slot holds it.
+File* FindOpenPacket(OpenPacketTable& table, const NetAddress& node, char flavour);
+
 // The open packet "<outbound>\%04x%04x.%cUT" of the node and flavour, in its
 // slot: an existing file is opened, a missing one created (and, failing
 // that, the outbound directory of the node made and the file created once

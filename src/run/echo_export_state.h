@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/net_address.h"
@@ -25,6 +26,15 @@ struct EchoExportState {
   // when it was read.
   std::unique_ptr<File> scannedFile;
   int64_t scannedFileSize = 0;
+  // The scanned message's path and number, its bytes as read, and the
+  // length of its text then (up to its first NUL).
+  std::string scannedPath;
+  uint16_t scannedNumber = 0;
+  std::string_view scannedBytes;
+  size_t scannedTextLength = 0;
+  // The message in hand was stored by a run that ended before its copies
+  // were written: it is exported again, not stored again.
+  bool storedBefore = false;
   // The origin text and address last chosen for a message without origin
   // line, and the area directory they were chosen for: the directory's
   // origin file is looked for once, not for every message.

@@ -20,6 +20,12 @@ struct PacketQueueState {
   // Set by the scan while it exports local messages: a flush then ends its
   // console output with a line feed.
   bool scanningLocal = false;
+  // A message is being exported (StartQueuedMessage to EndQueuedMessage),
+  // and some of its copies are queued or written.
+  bool messageOpen = false;
+  bool messageHasCopies = false;
+  // No copies are queued: an earlier run wrote those of the message.
+  bool suppressed = false;
 };
 
 }  // namespace ek

@@ -15,6 +15,7 @@
 #include "log/log.h"
 #include "config/run_options.h"
 #include "run/echo_export_state.h"
+#include "run/outbound_journal_state.h"
 #include "run/outbound_state.h"
 #include "run/packet_queue_state.h"
 #include "run/report_records.h"
@@ -59,6 +60,7 @@ struct RunState {
   EchoExportState echo;     // forwarding count, scan of the current message
   DupeDatabase dupes;       // duplicate database and current record
   TossJournal journal;      // progress of the packet in hand
+  OutboundJournalState outJournal;  // progress of the outbound writes
   CommandRunnerState runner;  // located command interpreter
   // Host paths of inbound files that could be neither deleted nor moved;
   // they are not taken again in this run.

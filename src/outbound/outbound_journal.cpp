@@ -1,0 +1,251 @@
+#include "outbound/outbound_journal.h"
+
+#include <algorithm>
+
+#include "base/checked_records.h"
+#include "base/format.h"
+#include "log/log.h"
+#include "msgbase/high_water_mark.h"
+#include "run/run_state.h"
+
+namespace ek {
+
+namespace {
+
+constexpr std::string_view kJournalName = "EKOUT.JNL";
+// A record never grows to this; anything longer is no record of ours.
+constexpr int64_t kMaxJournalSize = 64 * 1024 * 1024;
+
+enum : uint8_t { kRecordPacket = 'P', kRecordMessage = 'M', kRecordConfirmed = 'C' };
+
+const std::string& JournalPath(RunState& run) {
+  OutboundJournalState& journal = run.outJournal;
+  if (journal.path.empty()) journal.path = run.host.hostPath(kJournalName);
+  return journal.path;
+}
+
+void Remove(RunState& run) {
+  OutboundJournalState& journal = run.outJournal;
+  journal.file.reset();
+  journal.unitOpen = false;
+  journal.listed.clear();
+  if (run.host.exists(JournalPath(run)) && !run.host.remove(JournalPath(run))) {
+    LogSystemError(run.log, Format("!Unable to delete '%s'", JournalPath(run).c_str()));
+  }
+}
+
+// Appends records, opening (making) the file first; false when they could
+// not be written whole.
+bool Append(RunState& run, std::string_view records) {
+  OutboundJournalState& journal = run.outJournal;
+  if (!journal.file) {
+    // Made anew, never opened through whatever lies there under its name.
+    journal.file = run.host.open(JournalPath(run), OpenMode::CreateNew);
+    if (!journal.file && run.host.remove(JournalPath(run))) {
+      journal.file = run.host.open(JournalPath(run), OpenMode::CreateNew);
+    }
+    if (!journal.file) {
+      LogSystemError(run.log, Format("!Unable to create '%s'", JournalPath(run).c_str()));
+      return false;
+    }
+  }
+  return journal.file->seek(0, Whence::End) && journal.file->writeAll(records);
+}
+
+void PutPacket(std::string& body, const JournalPacket& packet) {
+  PutField32(body, packet.size);
+  PutField16(body, packet.headCheck);
+  PutFieldText(body, packet.directory);
+  PutFieldText(body, packet.name);
+}
+
+JournalPacket GetPacket(FieldReader& fields) {
+  JournalPacket packet;
+  packet.size = fields.get32();
+  packet.headCheck = fields.get16();
+  packet.directory = fields.text();
+  packet.name = fields.text();
+  return packet;
+}
+
+// Cuts a packet back to what it was before the unconfirmed writes.
+void UndoPacket(RunState& run, const OutboundJournalRecords::Packet& packet) {
+  if (packet.made) {
+    if (run.host.exists(packet.path) && run.host.remove(packet.path)) {
+      LogMessage(run.log, Format("!Deleted '%s', begun by a run that did not finish", packet.path.c_str()));
+    }
+    return;
+  }
+  std::unique_ptr<File> file = run.host.open(packet.path, OpenMode::ReadWrite);
+  if (!file) return;  // sent and gone since: nothing to cut
+  if (file->size() == static_cast<int64_t>(packet.size)) return;
+  bool ok = file->truncate(packet.size);
+  if (ok && packet.size >= 2) ok = file->writeAt(packet.size - 2, std::string_view("\0\0", 2));
+  ok = file->close() && ok;
+  if (ok) {
+    LogMessage(run.log, Format("!Cut '%s' back to %lu bytes: a run that did not finish was writing it",
+                               packet.path.c_str(), static_cast<unsigned long>(packet.size)));
+  } else {
+    LogSystemError(run.log, Format("!Unable to cut '%s' back to %lu bytes", packet.path.c_str(),
+                                   static_cast<unsigned long>(packet.size)));
+  }
+}
+
+// Gives a scanned message its bytes from before it was written back, and
+// sets its area's mark back below it.
+void UndoMessage(RunState& run, const OutboundJournalRecords::Message& message) {
+  std::unique_ptr<File> file = run.host.open(message.path, OpenMode::ReadWrite);
+  if (file) {
+    const int64_t restAt = static_cast<int64_t>(message.header.size()) + message.kept;
+    bool ok = file->writeAt(0, message.header) && file->writeAt(restAt, message.rest) &&
+              file->truncate(restAt + static_cast<int64_t>(message.rest.size()));
+    ok = file->close() && ok;
+    if (!ok) LogSystemError(run.log, Format("!Unable to restore '%s'", message.path.c_str()));
+  }
+  if (message.number == 0 || message.markDirectory.empty()) return;
+  HighWaterMark hwm;
+  if (!LoadHighWaterMark(run.host, message.markDirectory, message.selectedMark, hwm)) return;
+  if (hwm.value < message.number) return;
+  hwm.value = static_cast<uint16_t>(message.number - 1);
+  StoreHighWaterMark(run.host, run.log, run.cfg.opusDate, message.markDirectory, hwm);
+}
+
+}  // namespace
+
+OutboundJournalRecords ParseOutboundJournal(std::string_view bytes) {
+  OutboundJournalRecords records;
+  size_t at = 0;
+  CheckedRecord record;
+  while (NextCheckedRecord(bytes, at, record)) {
+    FieldReader fields(record.body);
+    if (record.kind == kRecordPacket) {
+      OutboundJournalRecords::Packet packet;
+      packet.made = fields.get8() != 0;
+      packet.size = fields.get32();
+      packet.path = fields.text();
+      if (!fields.ok() || packet.path.empty()) break;
+      records.packets.push_back(std::move(packet));
+    } else if (record.kind == kRecordMessage) {
+      OutboundJournalRecords::Message message;
+      message.path = fields.text();
+      message.header = fields.text();
+      message.kept = fields.get32();
+      message.rest = fields.text();
+      message.markDirectory = fields.text();
+      message.number = fields.get16();
+      message.selectedMark = fields.get8();
+      if (!fields.ok() || message.path.empty()) break;
+      records.messages.push_back(std::move(message));
+    } else if (record.kind == kRecordConfirmed) {
+      const bool namesPacket = fields.get8() != 0;
+      JournalPacket packet;
+      if (namesPacket) packet = GetPacket(fields);
+      const uint32_t below = fields.get32();
+      if (!fields.ok()) break;
+      records.confirmed = true;
+      records.confirmedEnd = at;
+      records.namesPacket = namesPacket;
+      records.packet = std::move(packet);
+      records.below = below;
+      records.packets.clear();
+      records.messages.clear();
+    } else {
+      break;
+    }
+  }
+  return records;
+}
+
+void RecoverOutboundJournal(RunState& run) {
+  OutboundJournalState& journal = run.outJournal;
+  // Never through a link: the file is only ever one this program made.
+  std::unique_ptr<File> file = run.host.open(JournalPath(run), OpenMode::ReadWritePlain);
+  if (!file) return;
+  const int64_t size = file->size();
+  std::string bytes(static_cast<size_t>(size > 0 && size < kMaxJournalSize ? size : 0), '\0');
+  OutboundJournalRecords records;
+  if (!bytes.empty() && file->readFully(bytes.data(), bytes.size())) records = ParseOutboundJournal(bytes);
+
+  // The latest writes first, so that a packet recorded twice ends as it
+  // was before the first.
+  for (size_t i = records.packets.size(); i-- > 0;) UndoPacket(run, records.packets[i]);
+  for (size_t i = records.messages.size(); i-- > 0;) UndoMessage(run, records.messages[i]);
+
+  if (records.confirmed && records.namesPacket) {
+    journal.haveEarlier = true;
+    journal.earlierPacket = records.packet;
+    journal.earlierBelow = records.below;
+    // Only the confirmations stay, for the toss of that packet.
+    if (file->truncate(static_cast<int64_t>(records.confirmedEnd))) {
+      journal.file = std::move(file);
+      return;
+    }
+  }
+  file.reset();
+  Remove(run);
+}
+
+bool RecordPacketBeforeWrite(RunState& run, const std::string& path, File* open) {
+  OutboundJournalState& journal = run.outJournal;
+  if (std::find(journal.listed.begin(), journal.listed.end(), path) != journal.listed.end()) return true;
+  const int64_t size = open ? open->size() : run.host.fileSize(path);
+  std::string body, records;
+  body += static_cast<char>(size < 0 ? 1 : 0);
+  PutField32(body, static_cast<uint32_t>(size < 0 ? 0 : size));
+  PutFieldText(body, path);
+  AppendCheckedRecord(records, kRecordPacket, body);
+  if (!Append(run, records)) return false;
+  journal.unitOpen = true;
+  journal.listed.push_back(path);
+  return true;
+}
+
+bool RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before) {
+  std::string body, records;
+  PutFieldText(body, before.path);
+  PutFieldText(body, before.header);
+  PutField32(body, before.kept);
+  PutFieldText(body, before.rest);
+  PutFieldText(body, before.markDirectory);
+  PutField16(body, before.number);
+  body += static_cast<char>(before.selectedMark);
+  AppendCheckedRecord(records, kRecordMessage, body);
+  if (!Append(run, records)) return false;
+  run.outJournal.unitOpen = true;
+  return true;
+}
+
+void ConfirmOutboundWrites(RunState& run) {
+  OutboundJournalState& journal = run.outJournal;
+  if (!journal.unitOpen) return;
+  if (!run.journal.active) {
+    Remove(run);
+    return;
+  }
+  std::string body, records;
+  body += '\1';
+  PutPacket(body, run.journal.packet);
+  PutField32(body, journal.below);
+  AppendCheckedRecord(records, kRecordConfirmed, body);
+  // Not confirmed, the writes are undone by the next run and made again:
+  // nothing is lost, and the run goes on.
+  if (!Append(run, records)) LogSystemError(run.log, Format("!Unable to write '%s'", JournalPath(run).c_str()));
+  journal.unitOpen = false;
+  journal.listed.clear();
+}
+
+uint32_t BeginOutboundPacket(RunState& run, const JournalPacket& packet) {
+  OutboundJournalState& journal = run.outJournal;
+  const bool same = journal.haveEarlier && journal.earlierPacket == packet;
+  journal.below = same ? journal.earlierBelow : 0;
+  journal.haveEarlier = false;
+  journal.resuming = false;
+  if (!same && !journal.unitOpen && journal.file) Remove(run);
+  return journal.below;
+}
+
+void EndOutboundJournal(RunState& run) {
+  if (!run.outJournal.unitOpen) Remove(run);
+}
+
+}  // namespace ek

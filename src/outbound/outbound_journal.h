@@ -1,0 +1,103 @@
+// The outbound progress record ("EKOUT.JNL" in the directory the run started
+// in): the writes onto outbound packets and scanned messages that belong
+// together, so that a run that ends early (killed, a full disk) leaves
+// every copy of a message either written whole or undone.
+//
+// Before the first bytes go onto a packet, a record names it with its
+// length (or tells that the write makes it); before a scanned message is
+// written back, a record holds the bytes the write replaces. Once the
+// writes of a stretch of messages are all done, a record confirms them,
+// naming the toss packet in hand and how far its messages are exported.
+// Each record carries its length and a check (base/checked_records.h).
+//
+// The next run undoes, before anything else touches the outbound, what the
+// records after the last confirmation name: each packet is cut back to its
+// length and given its end mark again, a packet the writes made is deleted,
+// each scanned message gets its old bytes back and its area's high water
+// mark is set back below it. Those messages are then exported again: the
+// scan finds them unscanned, the toss of the packet named last exports its
+// stored messages from the first one not confirmed (inbound/packet_tosser).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/toss_journal.h"
+
+namespace ek {
+
+struct RunState;
+class File;
+
+// What a scanned message held before it is written back: its header, the
+// bytes after the first `kept` bytes of its text (which the write leaves as
+// they are) and its length; and the mark of its area that passed it.
+struct ScannedMessageBefore {
+  std::string path;
+  std::string_view header;  // the first bytes of the file, the header
+  uint32_t kept = 0;        // text bytes the write does not change
+  std::string_view rest;    // the bytes after them, to the end of the file
+  std::string markDirectory;
+  uint16_t number = 0;
+  uint8_t selectedMark = 1;
+};
+
+// What a record holds, as read back.
+struct OutboundJournalRecords {
+  // The last confirmation, and where it ends in the file.
+  bool confirmed = false;
+  size_t confirmedEnd = 0;
+  bool namesPacket = false;
+  JournalPacket packet;
+  uint32_t below = 0;
+  // What the writes after it changed.
+  struct Packet {
+    std::string path;
+    bool made = false;  // the write was to make it
+    uint32_t size = 0;
+  };
+  struct Message {
+    std::string path;
+    std::string header;
+    uint32_t kept = 0;
+    std::string rest;
+    std::string markDirectory;
+    uint16_t number = 0;
+    uint8_t selectedMark = 1;
+  };
+  std::vector<Packet> packets;
+  std::vector<Message> messages;
+};
+
+// The records of a file's bytes, up to the first one cut short or damaged.
+OutboundJournalRecords ParseOutboundJournal(std::string_view bytes);
+
+// Undoes what an earlier run left unconfirmed, and keeps what its last
+// confirmation said of a toss packet. Once per run, before the outbound is
+// used.
+void RecoverOutboundJournal(RunState& run);
+
+// Records the packet at `path` (open as `open`, or not open) before bytes
+// are written onto it, once per packet until the next confirmation. False
+// when the record could not be written (the caller stops the run).
+bool RecordPacketBeforeWrite(RunState& run, const std::string& path, File* open);
+
+// Records a scanned message before it is written back. False as above.
+bool RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before);
+
+// The writes recorded since the last confirmation are whole: confirms them
+// for the toss packet in hand (run.journal), or, with none in hand, lets
+// the record go.
+void ConfirmOutboundWrites(RunState& run);
+
+// A toss packet is taken in hand: the progress record of another packet
+// goes. Gives how far the messages of this packet had their copies
+// written by an earlier run (0: none).
+uint32_t BeginOutboundPacket(RunState& run, const JournalPacket& packet);
+
+// The run is done with the outbound: the record goes.
+void EndOutboundJournal(RunState& run);
+
+}  // namespace ek

@@ -1,0 +1,46 @@
+// What the run keeps of its outbound progress record ("EKOUT.JNL", see
+// outbound/outbound_journal.h) and of the copies an earlier run may have
+// lost.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "run/toss_journal.h"
+
+namespace ek {
+
+struct OutboundJournalState {
+  std::string path;            // host path, fixed at the first use
+  std::unique_ptr<File> file;  // open while it has records
+  // Writes are recorded that are not yet confirmed whole: the packets
+  // recorded so far (as the host was given them).
+  bool unitOpen = false;
+  std::vector<std::string> listed;
+
+  // The last confirmed record of an earlier run named this toss packet:
+  // the messages before `earlierBelow` had all their copies written.
+  bool haveEarlier = false;
+  JournalPacket earlierPacket;
+  uint32_t earlierBelow = 0;
+
+  // The toss packet in hand: every message before `below` has all its
+  // copies written once the open writes are confirmed.
+  uint32_t below = 0;
+
+  // While an interrupted packet is tossed again: the messages before
+  // `handledBelow` were handled by the run that ended; those of them from
+  // `below` on that it stored (or forwarded) are exported again, without
+  // being stored.
+  bool resuming = false;
+  uint32_t handledBelow = 0;
+
+  // Whether the message at `offset` of the packet in hand was handled by
+  // the run that ended.
+  bool handledBefore(uint32_t offset) const { return resuming && offset < handledBelow; }
+};
+
+}  // namespace ek
