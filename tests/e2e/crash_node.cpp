@@ -5,6 +5,8 @@
 #include "base/format.h"
 #include "e2e/toss_node.h"
 #include "inbound/bundle_test_support.h"
+#include "support/message_file.h"
+#include "support/packet_reader.h"
 
 namespace ek::e2e {
 
@@ -67,6 +69,72 @@ void CrashNode::dropMail(std::mt19937& random, int packets, int perPacket) {
   dir_.writeFile("Inbound/0000000a.mo0", dir_.readFile("src/b.zip"));
 }
 
+void CrashNode::linkTwoNodes() {
+  dir_.writeFile("Areas.Bbs",
+                 "Test node ! Sysop\r\n"
+                 "Echo\\Net_Dev NET_DEV 2:250/20 2:250/30 2:250/40\r\n"
+                 "Echo\\Sysops SYSOPS 2:250/20 2:250/30 2:250/40\r\n");
+  links_ = {"Outbound/00fa0014.OUT", "Outbound/00fa001e.OUT", "Outbound/00fa0028.OUT"};
+}
+
+void CrashNode::writeLocalMessages(std::mt19937& random, int perArea) {
+  for (int area = 0; area < 2; ++area) {
+    for (int i = 0; i < perArea; ++i) {
+      const std::string subject = Format("local %d", next_++);
+      std::string text = std::string(random() % 3000, 'y') + "\r";
+      if (random() % 2 == 0) text += "--- \r * Origin: here (2:250/10)\r";
+      const MsgHeader header =
+          test::MessageHeader({"Sysop", "All", subject, "01 Jan 26  10:00:00"}, kMsgLocal);
+      const std::string file = Format("%s/%d.MSG", kAreaDirs[area], i + 2);
+      dir_.writeFile(file, test::MessageFileBytes(header, text));
+      local_[subject] = file;
+      where_[subject] = kAreaDirs[area];
+    }
+  }
+}
+
+OnceTally CrashNode::checkOutbound() const {
+  OnceTally tally;
+  for (const std::string& link : links_) {
+    std::map<std::string, int> seen;
+    const bool sender = link == links_.front();
+    if (dir_.exists(link)) {
+      const ek_test::ReadPacket packet = ek_test::ParsePacket(dir_.readFile(link));
+      if (!packet.ok) {
+        ++tally.torn;
+        tally.notes += link + ": " + packet.problem + "\n";
+      }
+      for (const ek_test::ReadPackedMsg& message : packet.messages) ++seen[message.subject];
+    }
+    for (const auto& [subject, where] : where_) {
+      // The link that sent the packets has seen what came from it.
+      const bool wanted = where != "Netmail" && (!sender || local_.count(subject) != 0);
+      const int n = seen[subject];
+      if (wanted && n == 0) {
+        ++tally.lost;
+        tally.notes += "'" + subject + "' not in " + link + "\n";
+      } else if (n > (wanted ? 1 : 0)) {
+        tally.doubled += n - (wanted ? 1 : 0);
+        tally.notes += Format("'%s' %d times in %s\n", subject.c_str(), n, link.c_str());
+      }
+    }
+  }
+  for (const auto& [subject, file] : local_) {
+    const std::string bytes = dir_.readFile(file);
+    const MsgHeader header = test::MessageFileHeader(bytes);
+    if (bytes.empty() || bytes.back() != '\0' || (header.attribute & kMsgLocal) ||
+        bytes.find("SEEN-BY: 250/10 20 30 40") == std::string::npos) {
+      ++tally.torn;
+      tally.notes += "not marked as scanned: " + file + "\n";
+    }
+  }
+  if (dir_.exists("EKOUT.JNL")) {
+    ++tally.leftOver;
+    tally.notes += "left in the node: EKOUT.JNL\n";
+  }
+  return tally;
+}
+
 OnceTally CrashNode::check() const {
   OnceTally tally;
   tally.messages = static_cast<int>(where_.size());
@@ -74,6 +142,8 @@ OnceTally CrashNode::check() const {
   auto read = [&](const std::string& rel, bool counted) {
     for (const std::string& name : dir_.listNames(rel)) {
       const std::string bytes = dir_.readFile(rel + "/" + name);
+      // The high water mark of a scanned area: a header and text without NUL.
+      if (name == "1.MSG" && bytes.size() == 256 && bytes.back() != '\0') continue;
       if (bytes.size() <= kMsgHeaderSize || bytes.back() != '\0') {
         ++tally.torn;
         tally.notes += "torn " + rel + "/" + name + "\n";

@@ -39,10 +39,25 @@ class CrashNode {
   // Whether every message dropped is stored exactly once where it belongs.
   OnceTally check() const;
 
+  // Both areas get two more links, 2:250/30 and 2:250/40, which every
+  // echomail message is forwarded to.
+  void linkTwoNodes();
+
+  // Writes `perArea` local messages (numbers 2 on) into each area, with
+  // and without origin lines; a scan sends each to every link of its area.
+  void writeLocalMessages(std::mt19937& random, int perArea);
+
+  // Whether each link's .OUT packet is whole and holds every echomail
+  // message of its areas exactly once (forwarded or scanned), and whether
+  // the local messages are all marked as scanned.
+  OnceTally checkOutbound() const;
+
  private:
   const ScratchDir& dir_;
   int next_ = 0;
   std::map<std::string, std::string> where_;  // subject -> directory
+  std::vector<std::string> links_;            // the links' .OUT packets
+  std::map<std::string, std::string> local_;  // subject -> message file
 };
 
 }  // namespace ek::e2e

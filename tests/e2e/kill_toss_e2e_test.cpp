@@ -1,7 +1,10 @@
-// ek TOSS killed (SIGKILL) at a random moment over packets and a bundle,
-// then run again: every message is stored exactly once, no message file is
-// torn, nothing is left in the inbound. EK_KILLS sets the number of kills
-// (default 30); the long form (docs/testing.md) is EK_KILLS=500.
+// ek killed (SIGKILL) at a random moment, then run again: every message is
+// where it belongs exactly once, no message file is torn, nothing is left
+// in the inbound. TOSS over packets and a bundle; TOSS SCAN of the same
+// mail forwarded to two links, each of whose .OUT packets must then hold
+// every message once and whole; SCAN of local messages. EK_KILLS sets the
+// number of kills of each (default 30); the long form (docs/testing.md) is
+// EK_KILLS=500.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 #include "e2e/crash_node.h"
@@ -26,25 +30,40 @@ int Kills() {
   return kills > 0 ? kills : 30;
 }
 
-// A whole toss of the round's mail, for the range of kill moments.
-long FullTossMicroseconds() {
+// How a round lays out its node and what its second run must end with.
+struct KillCase {
+  Args args;
+  std::function<void(CrashNode&, std::mt19937&)> layOut;
+  std::vector<int> exitCodes;  // of the second run
+  bool forwards = false;       // the outbound is checked too
+};
+
+OnceTally Check(const CrashNode& node, const KillCase& c) {
+  OnceTally tally = node.check();
+  if (c.forwards) tally.add(node.checkOutbound());
+  return tally;
+}
+
+// A whole run of the round's mail, for the range of kill moments.
+long FullRunMicroseconds(const KillCase& c) {
   ScratchDir dir;
   CrashNode node(dir);
   std::mt19937 random(1);
-  node.dropMail(random, 3, 30);
+  c.layOut(node, random);
   const auto start = std::chrono::steady_clock::now();
-  EkResult r = ek_test::RunEk({"TOSS"}, dir.path());
+  EkResult r = ek_test::RunEk(c.args, dir.path());
   const long took =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(r.exitCode, 1) << r.out;
-  EXPECT_TRUE(node.check().clean()) << node.check().notes;
+  EXPECT_NE(std::find(c.exitCodes.begin(), c.exitCodes.end(), r.exitCode), c.exitCodes.end()) << r.out;
+  const OnceTally tally = Check(node, c);
+  EXPECT_TRUE(tally.clean()) << tally.notes;
   return took;
 }
 
-TEST(KillToss, EveryMessageOnceAfterAKillAtAnyMoment) {
+void KillRounds(const KillCase& c) {
   ASSERT_TRUE(test::ToolInstalled("zip"));
   ASSERT_TRUE(test::ToolInstalled("unzip"));
-  const long full = FullTossMicroseconds();
+  const long full = FullRunMicroseconds(c);
   const int kills = Kills();
   std::mt19937 random(static_cast<unsigned>(::getpid()));
   OnceTally total;
@@ -52,10 +71,10 @@ TEST(KillToss, EveryMessageOnceAfterAKillAtAnyMoment) {
   for (int round = 0; round < kills; ++round) {
     ScratchDir dir;
     CrashNode node(dir);
-    node.dropMail(random, 3, 30);
+    c.layOut(node, random);
 
     ek_test::EkOptions options;
-    options.args = {"TOSS"};
+    options.args = c.args;
     options.cwd = dir.path();
     ek_test::EkProcess ek(options);
     ASSERT_TRUE(ek.started());
@@ -64,9 +83,9 @@ TEST(KillToss, EveryMessageOnceAfterAKillAtAnyMoment) {
     EkResult killed = ek.wait();
     if (killed.termSignal == SIGKILL) ++killedMidRun;
 
-    EkResult again = ek_test::RunEk({"TOSS"}, dir.path());
-    EXPECT_TRUE(again.exitCode == 0 || again.exitCode == 1 || again.exitCode == 6) << again.out;
-    OnceTally tally = node.check();
+    EkResult again = ek_test::RunEk(c.args, dir.path());
+    EXPECT_NE(std::find(c.exitCodes.begin(), c.exitCodes.end(), again.exitCode), c.exitCodes.end()) << again.out;
+    OnceTally tally = Check(node, c);
     EXPECT_TRUE(tally.clean()) << "round " << round << ":\n" << tally.notes << dir.readFile("Ek.Log");
     total.add(tally);
   }
@@ -74,6 +93,30 @@ TEST(KillToss, EveryMessageOnceAfterAKillAtAnyMoment) {
             << ", lost: " << total.lost << ", doubled: " << total.doubled << ", torn: " << total.torn
             << ", left over: " << total.leftOver << "\n";
   EXPECT_GT(killedMidRun, kills / 3);  // the kills fell inside the runs
+}
+
+TEST(KillToss, EveryMessageOnceAfterAKillAtAnyMoment) {
+  KillRounds({{"TOSS"}, [](CrashNode& node, std::mt19937& random) { node.dropMail(random, 3, 30); }, {0, 1, 6}});
+}
+
+TEST(KillToss, TossAndScanForwardsEveryMessageOnceToEachLink) {
+  KillRounds({{"TOSS", "SCAN"},
+              [](CrashNode& node, std::mt19937& random) {
+                node.linkTwoNodes();
+                node.dropMail(random, 3, 40);
+              },
+              {0, 1, 4, 6},
+              true});
+}
+
+TEST(KillToss, ScanSendsEveryLocalMessageOnceToEachLink) {
+  KillRounds({{"SCAN"},
+              [](CrashNode& node, std::mt19937& random) {
+                node.linkTwoNodes();
+                node.writeLocalMessages(random, 120);
+              },
+              {0, 4},
+              true});
 }
 
 }  // namespace
