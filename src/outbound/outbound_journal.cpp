@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/checked_records.h"
+#include "base/path_parts.h"
 #include "base/format.h"
 #include "log/log.h"
 #include "msgbase/high_water_mark.h"
+#include "msgbase/msg_header.h"
 #include "run/run_state.h"
 
 namespace ek {
@@ -68,8 +71,24 @@ JournalPacket GetPacket(FieldReader& fields) {
   return packet;
 }
 
+// Whether `path` names a file of the kind the records are kept for: a
+// name of hex digits (an outbound packet) or decimal digits (a message)
+// with its extension. Nothing else is cut or deleted, whatever the file
+// holds.
+bool NamesOurKind(std::string_view path, std::string_view extension, bool hex) {
+  const PathParts parts = SplitPath(path);
+  if (!EqualsNoCase(parts.extension, extension) || parts.name.empty() || parts.name.size() > 8) return false;
+  for (char c : parts.name) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool hexLetter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!digit && !(hex && hexLetter)) return false;
+  }
+  return true;
+}
+
 // Cuts a packet back to what it was before the unconfirmed writes.
 void UndoPacket(RunState& run, const OutboundJournalRecords::Packet& packet) {
+  if (!NamesOurKind(packet.path, ".OUT", true)) return;
   if (packet.made) {
     if (run.host.exists(packet.path) && run.host.remove(packet.path)) {
       LogMessage(run.log, Format("!Deleted '%s', begun by a run that did not finish", packet.path.c_str()));
@@ -94,6 +113,7 @@ void UndoPacket(RunState& run, const OutboundJournalRecords::Packet& packet) {
 // Gives a scanned message its bytes from before it was written back, and
 // sets its area's mark back below it.
 void UndoMessage(RunState& run, const OutboundJournalRecords::Message& message) {
+  if (!NamesOurKind(message.path, ".MSG", false) || message.header.size() != kMsgHeaderSize) return;
   std::unique_ptr<File> file = run.host.open(message.path, OpenMode::ReadWrite);
   if (file) {
     const int64_t restAt = static_cast<int64_t>(message.header.size()) + message.kept;
@@ -102,7 +122,11 @@ void UndoMessage(RunState& run, const OutboundJournalRecords::Message& message) 
     ok = file->close() && ok;
     if (!ok) LogSystemError(run.log, Format("!Unable to restore '%s'", message.path.c_str()));
   }
-  if (message.number == 0 || message.markDirectory.empty()) return;
+  // Only the mark of the message's own directory.
+  if (message.number == 0 || message.markDirectory.empty() ||
+      !StartsWithNoCase(message.path, message.markDirectory)) {
+    return;
+  }
   HighWaterMark hwm;
   if (!LoadHighWaterMark(run.host, message.markDirectory, message.selectedMark, hwm)) return;
   if (hwm.value < message.number) return;

@@ -1,0 +1,132 @@
+#include "outbound/outbound_journal.h"
+
+#include <gtest/gtest.h>
+
+#include "msgbase/high_water_mark.h"
+#include "msgbase/msg_header.h"
+#include "run/run_state.h"
+#include "support/fault_host.h"
+#include "support/scratch_dir.h"
+
+namespace ek {
+namespace {
+
+const JournalPacket kPacket{"Inbound", "00000001.PKT", 1234, 0xBEEF};
+const std::string kOldPacket = std::string(58, 'h') + std::string("\0\0", 2);
+const std::string kOldPath = "Outbound\\00fa0014.OUT";
+const std::string kNewPath = "Outbound\\00fa001e.OUT";
+const std::string kMessagePath = "Echo\\2.MSG";
+
+std::string MessageBytes(char fill, std::string_view text) {
+  return std::string(kMsgHeaderSize, fill) + std::string(text) + std::string(1, '\0');
+}
+
+uint16_t Mark(const ScratchDir& dir) {
+  const std::string bytes = dir.readFile("Echo/1.MSG");
+  MsgHeader header;
+  DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), header);
+  return header.replyTo;
+}
+
+class OutboundJournalTest : public ::testing::Test {
+ protected:
+  OutboundJournalTest() {
+    host.changeDirectory(dir.path());
+    dir.writeFile("Outbound/00fa0014.OUT", kOldPacket);
+    dir.writeFile("Echo/2.MSG", MessageBytes('a', "Text\r"));
+    dir.writeFile("Echo/1.MSG", BuildHighWaterMarkFile(LocalTime{}, false, 5, 9));
+  }
+
+  // Records and makes the writes of a flush and a scanned message: the old
+  // packet grows, a new one is made, the message gets a new header and
+  // SEEN-BY lines after its text.
+  void writeAll(RunState& run) {
+    ASSERT_TRUE(RecordPacketBeforeWrite(run, kOldPath, nullptr));
+    dir.writeFile("Outbound/00fa0014.OUT", kOldPacket.substr(0, 58) + "message one" + std::string("\0\0", 2));
+    ASSERT_TRUE(RecordPacketBeforeWrite(run, kNewPath, nullptr));
+    dir.writeFile("Outbound/00fa001e.OUT", "new packet");
+    const std::string before = MessageBytes('a', "Text\r");
+    ScannedMessageBefore record;
+    record.path = kMessagePath;
+    record.header = std::string_view(before).substr(0, kMsgHeaderSize);
+    record.kept = 5;
+    record.rest = std::string_view(before).substr(kMsgHeaderSize + 5);
+    record.markDirectory = "Echo";
+    record.number = 2;
+    ASSERT_TRUE(RecordMessageBeforeWrite(run, record));
+    dir.writeFile("Echo/2.MSG", MessageBytes('b', "Text\rSEEN-BY: 250/10 20\r"));
+    dir.writeFile("Echo/1.MSG", BuildHighWaterMarkFile(LocalTime{}, false, 2, 9));
+  }
+
+  ScratchDir dir;
+  FaultHost host;
+};
+
+TEST_F(OutboundJournalTest, UnconfirmedWritesAreUndoneByTheNextRun) {
+  {
+    RunState run(host);
+    writeAll(run);
+  }
+  RunState next(host);
+  RecoverOutboundJournal(next);
+  EXPECT_EQ(dir.readFile("Outbound/00fa0014.OUT"), kOldPacket);
+  EXPECT_FALSE(dir.exists("Outbound/00fa001e.OUT"));
+  EXPECT_EQ(dir.readFile("Echo/2.MSG"), MessageBytes('a', "Text\r"));
+  EXPECT_EQ(Mark(dir), 1);  // the scan finds the message unscanned
+  EXPECT_FALSE(dir.exists("EKOUT.JNL"));
+  EXPECT_EQ(BeginOutboundPacket(next, kPacket), 0u);
+}
+
+TEST_F(OutboundJournalTest, ConfirmedWritesStayAndTellHowFarTheTossedPacketWent) {
+  const std::string written = kOldPacket.substr(0, 58) + "message one" + std::string("\0\0", 2);
+  {
+    RunState run(host);
+    run.journal.active = true;
+    run.journal.packet = kPacket;
+    EXPECT_EQ(BeginOutboundPacket(run, kPacket), 0u);
+    writeAll(run);
+    run.outJournal.below = 300;
+    ConfirmOutboundWrites(run);
+    // A later flush of the same packet, cut off before its confirmation.
+    ASSERT_TRUE(RecordPacketBeforeWrite(run, kOldPath, nullptr));
+    dir.writeFile("Outbound/00fa0014.OUT", written + "torn");
+  }
+  RunState next(host);
+  RecoverOutboundJournal(next);
+  EXPECT_EQ(dir.readFile("Outbound/00fa0014.OUT"), written);
+  EXPECT_EQ(dir.readFile("Outbound/00fa001e.OUT"), "new packet");
+  EXPECT_EQ(Mark(dir), 2);
+  EXPECT_EQ(BeginOutboundPacket(next, kPacket), 300u);
+  const JournalPacket other{"Inbound", "00000002.PKT", 99, 1};
+  EXPECT_EQ(BeginOutboundPacket(next, other), 0u);
+  EXPECT_FALSE(dir.exists("EKOUT.JNL"));
+}
+
+TEST_F(OutboundJournalTest, ConfirmedWritesOfAScanLetTheRecordGo) {
+  RunState run(host);
+  writeAll(run);
+  ConfirmOutboundWrites(run);
+  EXPECT_FALSE(dir.exists("EKOUT.JNL"));
+}
+
+TEST_F(OutboundJournalTest, ARecordCutShortAndFilesOfOtherKindsAreLeftAlone) {
+  dir.writeFile("Ek.Cfg", "address 2:250/10\n");
+  {
+    RunState run(host);
+    ASSERT_TRUE(RecordPacketBeforeWrite(run, "Ek.Cfg", nullptr));
+    ASSERT_TRUE(RecordPacketBeforeWrite(run, kOldPath, nullptr));
+    dir.writeFile("Outbound/00fa0014.OUT", kOldPacket + "x");
+  }
+  dir.writeFile("Ek.Cfg", "changed\n");
+  // The last record loses its check bytes: the write it announced never began.
+  const std::string bytes = dir.readFile("EKOUT.JNL");
+  dir.writeFile("EKOUT.JNL", bytes.substr(0, bytes.size() - 1));
+  RunState next(host);
+  RecoverOutboundJournal(next);
+  EXPECT_EQ(dir.readFile("Ek.Cfg"), "changed\n");
+  EXPECT_EQ(dir.readFile("Outbound/00fa0014.OUT"), kOldPacket + "x");
+  EXPECT_FALSE(dir.exists("EKOUT.JNL"));
+}
+
+}  // namespace
+}  // namespace ek
