@@ -8,6 +8,7 @@
 #include "log/log.h"
 #include "run/run_state.h"
 #include "echo/export_echo.h"
+#include "echo/packet_queue.h"
 #include "dupes/dupe_database.h"
 #include "inbound/packet_message_toss.h"
 #include "inbound/packet_toss_state.h"
@@ -102,6 +103,9 @@ void TossNotForUs(PacketToss& toss, PackedMessageView& message, char* text) {
                            static_cast<int16_t>(fixed.destNode), 0};
     NetAddress origin{toss.origZone(), static_cast<int16_t>(fixed.origNet),
                       static_cast<int16_t>(fixed.origNode), 0};
+    // The echomail copies before it are written and confirmed first, so
+    // that undoing a later batch never cuts this message off a packet.
+    if (!run.exportStore.empty()) FlushPacketQueue(run);
     if (PackNetmailMessage(run, header, text, {}, destination, origin, 'F', {}, false)) {
       Console(run, "RouteThru for %d:%d/%d -=> %d:%d/%d\n", origin.zone, origin.net, origin.node,
               destination.zone, destination.net, destination.node);

@@ -42,10 +42,12 @@ TEST(CheckedRecords, ReadingPastABodyFails) {
   FieldReader fields(body);
   EXPECT_EQ(fields.get32(), 7u);
   EXPECT_FALSE(fields.ok());
-  FieldReader longer(body + "x");
+  const std::string longerBody = body + "x";
+  FieldReader longer(longerBody);
   longer.get16();
   EXPECT_FALSE(longer.ok());  // a byte left over
-  FieldReader text(std::string("\x05\x00" "abc", 5));
+  const std::string shortText("\x05\x00" "abc", 5);
+  FieldReader text(shortText);
   EXPECT_EQ(text.text(), "");
   EXPECT_FALSE(text.ok());
 }
