@@ -17,7 +17,6 @@
 #include "run/run_end.h"
 #include "run/run_state.h"
 #include "run/store_message.h"
-#include "run/toss_journal.h"
 
 namespace ek {
 
@@ -143,7 +142,8 @@ void HandleCircularPathDuplicate(RunState& run, AreaEntry& entry, const SeenByPa
   const Config& cfg = run.cfg;
   ++entry.dupes;
   Console(run, "%.*s -=> CPD duplicate, ", static_cast<int>(tag.size()), tag.data());
-  if (cfg.saveDupesDir.empty()) {
+  if (cfg.saveDupesDir.empty() || run.echo.storedBefore) {
+    // (One sent again was saved by the run that stored it.)
     Progress(run.log, "skipping\n");
   } else {
     Progress(run.log, "saving ");
@@ -255,9 +255,6 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
     Console(run, "%.*s -=> stored before, sent again  ", static_cast<int>(tag.size()), tag.data());
   } else if (area.passthrough) {
     Console(run, "%.*s -=> Passthrough  ", static_cast<int>(tag.size()), tag.data());
-    // Recorded as handled, so that a run ending before its copies are
-    // written leaves the next one what it needs to send them.
-    if (!JournalBeforeStore(run, "", 0)) DiskFullExit(run);
   } else {
     Console(run, "%.*s -=> ", static_cast<int>(tag.size()), tag.data());
     storedOk = StoreMessage(run, header, text, stored, area.directory, entry.nextMessage);

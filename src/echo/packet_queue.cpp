@@ -101,18 +101,46 @@ void WriteStraight(RunState& run, std::string_view head, std::string_view body,
   }
 }
 
-void Flush(RunState& run, bool confirm);
+void Flush(RunState& run, bool confirm, size_t count);
 
-// A flush the store needs: confirmed only between messages, and not while
-// a toss packet is in hand (its writes are confirmed when it is done).
-void FlushForRoom(RunState& run) { Flush(run, !run.queue.messageHasCopies && !run.journal.active); }
+bool MidMessage(const PacketQueueState& queue) { return queue.messageOpen && queue.messageHasCopies; }
 
 void EmptyQueue(RunState& run) {
   PacketQueueState& queue = run.queue;
   queue.index.clear();
   queue.writePosition = 0;
+  queue.messageFirst = 0;
+  // A store grown for the copies of one message is of its own size again.
+  if (queue.baseSize != 0) {
+    run.exportStore.resize(queue.baseSize);
+    queue.baseSize = 0;
+  }
   queue.freeBytes = run.exportStore.size();
   std::memset(run.exportStore.data(), 0, run.exportStore.size());
+}
+
+// Moves the records from index `count` on to the start of the store.
+void KeepFrom(RunState& run, size_t count) {
+  PacketQueueState& queue = run.queue;
+  const size_t shift = queue.index[count];
+  std::memmove(run.exportStore.data(), run.exportStore.data() + shift, queue.writePosition - shift);
+  queue.index.erase(queue.index.begin(), queue.index.begin() + static_cast<std::ptrdiff_t>(count));
+  for (size_t& position : queue.index) position -= shift;
+  queue.writePosition -= shift;
+  queue.freeBytes += shift;
+  queue.messageFirst = queue.messageFirst > count ? queue.messageFirst - count : 0;
+}
+
+// Before the toss journal records that the messages before the one in
+// hand are handled, their copies are written and confirmed; the copies of
+// the message in hand stay queued.
+void FlushBeforeMessage(RunState& run) {
+  PacketQueueState& queue = run.queue;
+  if (!queue.messageOpen) {
+    FlushPacketQueue(run);
+  } else if (!queue.messageWritten) {
+    Flush(run, true, queue.messageFirst);
+  }
 }
 
 }  // namespace
@@ -122,6 +150,7 @@ void StartPacketQueue(RunState& run) {
   run.queue.index.reserve(kQueueCapacity);
   run.queue.writePosition = 0;
   run.queue.freeBytes = run.exportStore.size();
+  run.journal.beforeCheckpoint = FlushBeforeMessage;
 }
 
 void QueueForDestinations(RunState& run, std::string_view head, std::string_view body,
@@ -134,13 +163,23 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   const size_t need = n + 2 + length;
   PacketQueueState& queue = run.queue;
   if (queue.suppressed) return;
-  if (need > run.exportStore.size()) {
-    FlushForRoom(run);
+  if (length > 0xFFFF || (need > run.exportStore.size() && !queue.messageOpen)) {
+    FlushPacketQueue(run);
     WriteStraight(run, head, body, trailer);
     queue.messageHasCopies = true;
+    queue.messageWritten = queue.messageOpen;
     return;
   }
-  if (queue.freeBytes < need || queue.index.size() >= kQueueCapacity) FlushForRoom(run);
+  // The copies of one message are written together: room is made before
+  // its first copy, and the store grows for copies of it that do not fit.
+  if (!MidMessage(queue) && (queue.freeBytes < need || queue.index.size() >= kQueueCapacity)) {
+    FlushPacketQueue(run);
+  }
+  if (queue.freeBytes < need) {
+    if (queue.baseSize == 0) queue.baseSize = run.exportStore.size();
+    run.exportStore.resize(queue.writePosition + need);
+    queue.freeBytes = need;
+  }
 
   char* record = run.exportStore.data() + queue.writePosition;
   const std::vector<uint8_t>& mask = run.areas.destinationMask;
@@ -161,18 +200,22 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
 }
 
 void FlushPacketQueue(RunState& run) {
-  Flush(run, !(run.queue.messageOpen && run.queue.messageHasCopies));
+  Flush(run, !MidMessage(run.queue), run.queue.index.size());
 }
 
 void StartQueuedMessage(RunState& run) {
-  run.queue.messageOpen = true;
-  run.queue.messageHasCopies = false;
+  PacketQueueState& queue = run.queue;
+  queue.messageOpen = true;
+  queue.messageHasCopies = false;
+  queue.messageWritten = false;
+  queue.messageFirst = queue.index.size();
 }
 
 void EndQueuedMessage(RunState& run) {
   PacketQueueState& queue = run.queue;
   queue.messageOpen = false;
   queue.messageHasCopies = false;
+  queue.messageWritten = false;
   // A tossed message (not a local one scanned on the way) is exported whole.
   if (!run.echo.scanning && run.journal.active) {
     OutboundJournalState& journal = run.outJournal;
@@ -182,9 +225,10 @@ void EndQueuedMessage(RunState& run) {
 
 namespace {
 
-void Flush(RunState& run, bool confirm) {
+// Writes the first `count` records and confirms the writes when asked.
+void Flush(RunState& run, bool confirm, size_t count) {
   PacketQueueState& queue = run.queue;
-  if (queue.index.empty()) {
+  if (count == 0) {
     if (confirm) ConfirmOutboundWrites(run);
     return;
   }
@@ -199,8 +243,8 @@ void Flush(RunState& run, bool confirm) {
 
   for (size_t k = n; k-- > 0;) {
     size_t gathered = 0;
-    for (size_t position : queue.index) {
-      const char* record = store + position;
+    for (size_t i = 0; i < count; ++i) {
+      const char* record = store + queue.index[i];
       if (record[k] != 1) continue;
       const size_t length = Get16(reinterpret_cast<const uint8_t*>(record), n);
       char* copy = assembly.data() + gathered;
@@ -214,7 +258,11 @@ void Flush(RunState& run, bool confirm) {
     WriteToDestination(run, destinations[k], assembly.data(), gathered + 2);
   }
   if (queue.scanningLocal) Progress(run.log, "\n");
-  EmptyQueue(run);
+  if (count < queue.index.size()) {
+    KeepFrom(run, count);
+  } else {
+    EmptyQueue(run);
+  }
   if (confirm) ConfirmOutboundWrites(run);
 }
 

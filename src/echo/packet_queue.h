@@ -32,10 +32,13 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
 // progress record (outbound/outbound_journal.h).
 void FlushPacketQueue(RunState& run);
 
-// The copies queued between these two calls are those of one message: a
-// flush that the store makes in between leaves the writes unconfirmed, so
-// that a run ending there has them all undone. No copies are queued while
-// run.queue.suppressed is set.
+// The copies queued between these two calls are those of one message: they
+// are written together (the store makes room before the first of them and
+// grows for the others when it must), and a flush in between, which writes
+// them too, leaves the writes unconfirmed, so that a run ending there has
+// them all undone. Before the toss journal records a checkpoint, the copies
+// queued before the message in hand are written and confirmed. No copies
+// are queued while run.queue.suppressed is set.
 void StartQueuedMessage(RunState& run);
 void EndQueuedMessage(RunState& run);
 

@@ -159,21 +159,14 @@ bool RejectEchomail(PacketToss& toss, const MsgHeader& header, const char* text)
   return stored;
 }
 
-// While a packet the last run did not finish is tossed again, a message
-// that run handled is exported again when it stored it in its area (or
-// forwarded it) and its copies were not all written: the store it made is
-// in the journal.
-bool ExportedAgain(const RunState& run) {
-  const uint32_t offset = run.journal.offset;
-  if (offset < run.outJournal.below) return false;
-  for (const JournalStore& store : run.journal.earlier.stores) {
-    if (store.offset != offset || store.failed) continue;
-    if (store.directory.empty() || store.directory == run.areas.current.directory) return true;
-  }
-  return false;
+// Whether the copies of the message in hand were written by a run that
+// ended while tossing this packet.
+bool SentBefore(const RunState& run) {
+  return run.journal.active && run.journal.offset < run.outJournal.below;
 }
 
-// Exports a message the last run stored, without storing it again.
+// Exports a message the run that ended stored, without storing it again:
+// its copies were undone.
 void ExportStoredBefore(RunState& run, char* body, size_t origin, const std::string& tag, MsgHeader& header) {
   run.echo.storedBefore = true;
   ExportEchoMessage(run, body, origin, tag, header);
@@ -211,14 +204,6 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   const DosStamp written = BuildStoredHeader(run, message, header);
   const char* badOrSkip = HaveBadMsgs(run) ? "Bad_Msgs " : "Skipping\r\n";
   CurrentArea& current = run.areas.current;
-  const bool exportsCopies = run.opt.runMode == kModeTossScan &&
-                             !((header.attribute & kMsgPrivate) && run.cfg.noPrivateEchomail);
-  const bool handled = run.outJournal.handledBefore(run.journal.offset);
-  const bool again = handled && exportsCopies && toss.lastStatus == 0 && current.index >= 0 && ExportedAgain(run);
-  if (handled && !again) {
-    Console(run, "%s -=> handled before\n", tag.c_str());
-    return;
-  }
 
   if (toss.lastStatus != 0 || current.index < 0) {
     Console(run, "%s (Unknown area) -=> %s", tag.c_str(), badOrSkip);
@@ -226,7 +211,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
     if (RejectEchomail(toss, header, text)) ++run.totals.areaNotFound;
     return;
   }
-  if (!again && run.cfg.secure && !IsAreaLink(run.areas.current.links, toss.origZone(), static_cast<int16_t>(message.fixed.origNet),
+  if (run.cfg.secure && !IsAreaLink(run.areas.current.links, toss.origZone(), static_cast<int16_t>(message.fixed.origNet),
                                     static_cast<int16_t>(message.fixed.origNode))) {
     Console(run, "%s (SECURITY) -=> %s", tag.c_str(), badOrSkip);
     *lineEnd = lineEndByte;
@@ -243,20 +228,20 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   }
 
   AreaEntry& area = run.areas.table[static_cast<size_t>(current.index)];
-  if (again) {
-    // Its key is back in the database already.
-    ExportStoredBefore(run, body, origin, tag, header);
-    return;
-  }
   const DupeKey key = MakeMessageKey(header, written);
   const std::string_view stored(body, bodyLength);
+  const bool exportsCopies = run.opt.runMode == kModeTossScan &&
+                             !((header.attribute & kMsgPrivate) && run.cfg.noPrivateEchomail);
   if (CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, key) == DupeAnswer::Duplicate) {
+    if (exportsCopies && SentBefore(run)) {
+      // Stored or forwarded by the run that ended, which sent its copies.
+      Console(run, "%s -=> stored and sent before\n", tag.c_str());
+      return;
+    }
     if (StoredBeforeTheEnd(run, header, stored, current.directory, area.nextMessage)) {
       // Stored by the run that ended; only its key had reached the file.
       Console(run, "%s -=> stored before\n", tag.c_str());
-      if (exportsCopies && run.journal.offset >= run.outJournal.below) {
-        ExportStoredBefore(run, body, origin, tag, header);
-      }
+      if (exportsCopies) ExportStoredBefore(run, body, origin, tag, header);
       return;
     }
     ++area.dupes;
@@ -274,11 +259,11 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
 
   if (run.opt.runMode == kModeTossScan) {
     if (exportsCopies) {
-      // Copies an earlier run wrote are not made again.
-      run.queue.suppressed = run.journal.active && run.journal.offset < run.outJournal.below;
-      const bool stored = ExportEchoMessage(run, body, origin, tag, header);
+      // Copies the run that ended wrote are not made again.
+      run.queue.suppressed = SentBefore(run);
+      const bool storedOk = ExportEchoMessage(run, body, origin, tag, header);
       run.queue.suppressed = false;
-      if (stored) {
+      if (storedOk) {
         ++area.tossed;
       } else {
         toss.storeFailed = true;
@@ -303,14 +288,10 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
 void TossPackedMessage(PacketToss& toss, PackedMessageView& message, char* text) {
   ++toss.count;
   const PackedMsgHeader& fixed = message.fixed;
-  const bool notForUs = toss.notForUs || !IsOurAddress(toss.run.cfg, toss.destZone(), static_cast<int16_t>(fixed.destNet),
-                                                       static_cast<int16_t>(fixed.destNode));
-  const bool echomail = !notForUs && (StartsWith(text, "AREA:") || IsHiddenAreaLine(text));
-  // Handled by the run that ended: only echomail may need its copies again.
-  if (!echomail && toss.run.outJournal.handledBefore(toss.run.journal.offset)) return;
-  if (notForUs) {
+  if (toss.notForUs || !IsOurAddress(toss.run.cfg, toss.destZone(), static_cast<int16_t>(fixed.destNet),
+                                     static_cast<int16_t>(fixed.destNode))) {
     TossNotForUs(toss, message, text);
-  } else if (echomail) {
+  } else if (StartsWith(text, "AREA:") || IsHiddenAreaLine(text)) {
     TossEchomail(toss, message, text);
   } else {
     TossNetmail(toss, message, text);

@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "msgbase/high_water_mark.h"
 #include "msgbase/msg_header.h"
+#include "run/run_end.h"
 #include "run/run_state.h"
 
 namespace ek {
@@ -246,14 +247,16 @@ void ConfirmOutboundWrites(RunState& run) {
     Remove(run);
     return;
   }
+  // The messages before the one in hand are handled.
+  journal.below = std::max(journal.below, run.journal.offset);
   std::string body, records;
   body += '\1';
   PutPacket(body, run.journal.packet);
   PutField32(body, journal.below);
   AppendCheckedRecord(records, kRecordConfirmed, body);
-  // Not confirmed, the writes are undone by the next run and made again:
-  // nothing is lost, and the run goes on.
-  if (!Append(run, records)) LogSystemError(run.log, Format("!Unable to write '%s'", JournalPath(run).c_str()));
+  // Unconfirmed, the writes would be undone by the next run while the toss
+  // journal may pass over their messages.
+  if (!Append(run, records)) DiskFullExit(run);
   journal.unitOpen = false;
   journal.listed.clear();
 }
@@ -263,7 +266,6 @@ uint32_t BeginOutboundPacket(RunState& run, const JournalPacket& packet) {
   const bool same = journal.haveEarlier && journal.earlierPacket == packet;
   journal.below = same ? journal.earlierBelow : 0;
   journal.haveEarlier = false;
-  journal.resuming = false;
   if (!same && !journal.unitOpen && journal.file) Remove(run);
   return journal.below;
 }

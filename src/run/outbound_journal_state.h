@@ -27,20 +27,9 @@ struct OutboundJournalState {
   JournalPacket earlierPacket;
   uint32_t earlierBelow = 0;
 
-  // The toss packet in hand: every message before `below` has all its
-  // copies written once the open writes are confirmed.
+  // The toss packet in hand: every message before `below` is handled, and
+  // has all its copies written once the open writes are confirmed.
   uint32_t below = 0;
-
-  // While an interrupted packet is tossed again: the messages before
-  // `handledBelow` were handled by the run that ended; those of them from
-  // `below` on that it stored (or forwarded) are exported again, without
-  // being stored.
-  bool resuming = false;
-  uint32_t handledBelow = 0;
-
-  // Whether the message at `offset` of the packet in hand was handled by
-  // the run that ended.
-  bool handledBefore(uint32_t offset) const { return resuming && offset < handledBelow; }
 };
 
 }  // namespace ek

@@ -24,6 +24,11 @@ struct PacketQueueState {
   // and some of its copies are queued or written.
   bool messageOpen = false;
   bool messageHasCopies = false;
+  bool messageWritten = false;  // some of its copies are written already
+  size_t messageFirst = 0;      // index of its first record
+  // The store's own size while it is grown for the copies of one message;
+  // 0 when it is not.
+  size_t baseSize = 0;
   // No copies are queued: an earlier run wrote those of the message.
   bool suppressed = false;
 };

@@ -206,6 +206,7 @@ void NoteChanged(TossJournal& journal) {
 // packet's record at the first. False when it could not be written whole.
 bool WriteCheckpoint(RunState& run, bool done, int result) {
   TossJournal& journal = run.journal;
+  if (!done && journal.beforeCheckpoint) journal.beforeCheckpoint(run);
   std::string records;
   if (!journal.file) {
     journal.file = run.host.open(JournalPath(run), OpenMode::CreateNew);

@@ -102,6 +102,9 @@ struct TossJournal {
   // On resuming a packet: the messages after the last checkpoint, until the
   // first one the ended run did not store.
   bool settling = false;
+  // Called before a checkpoint says that the messages before the one in
+  // hand are handled (the export writes and confirms their copies first).
+  void (*beforeCheckpoint)(RunState& run) = nullptr;
 };
 
 // The journal an earlier run left, read into run.journal.earlier once, at
