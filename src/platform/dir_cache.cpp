@@ -30,11 +30,12 @@ void DirCache::sync() {
     }
     auto w = byWd_.find(wd);
     if (w == byWd_.end()) return;
-    const std::string dir = w->second;
     if (notice == DirWatch::Notice::Gone) {
+      const std::string dir = w->second;
       forget(dir);
       return;
     }
+    const std::string& dir = w->second;
     auto it = dirs_.find(dir);
     if (it == dirs_.end()) return;
     if (notice == DirWatch::Notice::Added)
@@ -44,9 +45,10 @@ void DirCache::sync() {
     changed(it->second);
     // Listings of a directory that was taken away or put under this name
     // describe some other directory now.
-    std::string below = dir == "/" ? "/" : dir + "/";
-    below += name;
-    forget(below);
+    below_.assign(dir);
+    if (dir != "/") below_ += '/';
+    below_ += name;
+    forgetBelow(below_);
   });
   if (lost) clear();
 }
@@ -216,12 +218,22 @@ void DirCache::noteRemoved(const std::string& dir, const std::string& name) {
 }
 
 void DirCache::forget(const std::string& dir) {
-  const std::string prefix = dir == "/" ? "/" : dir + "/";
   auto it = dirs_.find(dir);
   if (it != dirs_.end()) drop(it);
-  for (it = dirs_.lower_bound(prefix);
-       it != dirs_.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
-    it = drop(it);
+  forgetBelow(dir);
+}
+
+void DirCache::forgetBelow(const std::string& dir) {
+  // The listings of `dir` and of what lies below it sort from `dir` on, up
+  // to the first name not beginning with it.
+  for (auto it = dirs_.lower_bound(dir);
+       it != dirs_.end() && it->first.compare(0, dir.size(), dir) == 0;) {
+    const std::string& name = it->first;
+    if (name.size() == dir.size() || name[dir.size()] == '/' || dir == "/")
+      it = drop(it);
+    else
+      ++it;
+  }
 }
 
 void DirCache::clear() {

@@ -115,12 +115,15 @@ class DirCache {
   // to be applied to: an unwatched one is stamped anew; end() when the
   // directory is not cached or is gone (then dropped).
   Map::iterator changedByUs(const std::string& dir);
+  // Drops the listings of `dir` and of every directory below it.
+  void forgetBelow(const std::string& dir);
 
   Map dirs_;
   std::unordered_map<int, std::string> byWd_;
   DirWatch watch_;
   uint64_t generations_ = 0;
   bool watching_ = true;
+  std::string below_;  // a path put together in sync(), kept for its buffer
 };
 
 }  // namespace ek

@@ -43,6 +43,7 @@ int DirWatch::add(const std::string& dir) {
       unavailable_ = true;
       return -1;
     }
+    if (readAhead_) ring_.start(fd_);
   }
   int wd = ::inotify_add_watch(fd_, dir.c_str(), kMask);
   if (wd < 0) return -1;
@@ -55,37 +56,68 @@ void DirWatch::remove(int wd) {
 }
 
 void DirWatch::reset() {
+  // The ring's read holds the descriptor: it goes first.
+  ring_.stop();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   wds_.clear();
 }
 
-void DirWatch::drain(const std::function<void(int, Notice, std::string_view)>& onNotice) {
-  if (fd_ < 0 || wds_.empty()) return;
+// Hands the notices in `bytes` (whole ones, as a read of the descriptor
+// gives them) to `onNotice`; a watch the kernel dropped is forgotten.
+void DirWatch::hand(std::string_view bytes, const std::function<void(int, Notice, std::string_view)>& onNotice) {
+  const char* buf = bytes.data();
+  const size_t n = bytes.size();
+  for (size_t at = 0; at + sizeof(struct inotify_event) <= n;) {
+    struct inotify_event e;
+    std::memcpy(&e, buf + at, sizeof e);
+    const char* name = buf + at + sizeof e;
+    at += sizeof e + e.len;
+    if (at > n) break;
+    if (e.mask & IN_Q_OVERFLOW) {
+      onNotice(-1, Notice::Overflow, {});
+    } else if (e.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+      if (e.mask & IN_IGNORED) wds_.erase(e.wd);
+      onNotice(e.wd, Notice::Gone, {});
+    } else if (e.len > 0) {
+      std::string_view nm(name, ::strnlen(name, e.len));
+      onNotice(e.wd, (e.mask & (IN_CREATE | IN_MOVED_TO)) ? Notice::Added : Notice::Removed, nm);
+    }
+  }
+}
+
+void DirWatch::readQueued(const std::function<void(int, Notice, std::string_view)>& onNotice) {
   constexpr size_t kLargest = sizeof(struct inotify_event) + NAME_MAX + 1;
   alignas(struct inotify_event) char buf[16 * kLargest];
   for (;;) {
     ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // EAGAIN: nothing queued
-    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(struct inotify_event)) <= n;) {
-      struct inotify_event e;
-      std::memcpy(&e, buf + at, sizeof e);
-      const char* name = buf + at + sizeof e;
-      at += static_cast<ssize_t>(sizeof e + e.len);
-      if (e.mask & IN_Q_OVERFLOW) {
-        onNotice(-1, Notice::Overflow, {});
-      } else if (e.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
-        if (e.mask & IN_IGNORED) wds_.erase(e.wd);
-        onNotice(e.wd, Notice::Gone, {});
-      } else if (e.len > 0) {
-        std::string_view nm(name, ::strnlen(name, e.len));
-        onNotice(e.wd, (e.mask & (IN_CREATE | IN_MOVED_TO)) ? Notice::Added : Notice::Removed, nm);
-      }
-    }
+    hand(std::string_view(buf, static_cast<size_t>(n)), onNotice);
     // A read that left room for another notice took all there were.
     if (static_cast<size_t>(n) + kLargest <= sizeof buf) return;
   }
+}
+
+void DirWatch::drain(const std::function<void(int, Notice, std::string_view)>& onNotice) {
+  if (fd_ < 0) return;
+  if (ring_.available()) {
+    // The notices the kernel read ahead: no system call unless its read
+    // stopped, when the rest is read here and the read armed again.
+    switch (ring_.take([&](std::string_view bytes) { hand(bytes, onNotice); })) {
+      case NoticeRing::Taken::kAll:
+        return;
+      case NoticeRing::Taken::kLost:
+        onNotice(-1, Notice::Overflow, {});
+        break;
+      case NoticeRing::Taken::kRest:
+        break;
+    }
+    readQueued(onNotice);
+    ring_.rearm();
+    return;
+  }
+  if (!wds_.empty()) readQueued(onNotice);
 }
 
 }  // namespace ek

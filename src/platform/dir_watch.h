@@ -5,12 +5,18 @@
 //
 // Only directories on local file systems are watched: on a network file
 // system a change made by another machine is never reported.
+//
+// Where the kernel can, the notices are read ahead into memory shared with
+// it (notice_ring.h), so that taking them costs no system call: storing a
+// file in a watched directory queues a notice of it every time.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+
+#include "platform/notice_ring.h"
 
 namespace ek {
 
@@ -38,9 +44,19 @@ class DirWatch {
   // Hands every notice queued so far to `onNotice(wd, notice, name)`.
   void drain(const std::function<void(int, Notice, std::string_view)>& onNotice);
 
+  // Whether notices are read ahead where the kernel can (on by default);
+  // set before the first add().
+  void setReadAhead(bool on) { readAhead_ = on; }
+  bool readingAhead() const { return ring_.available(); }
+
  private:
+  void hand(std::string_view bytes, const std::function<void(int, Notice, std::string_view)>& onNotice);
+  void readQueued(const std::function<void(int, Notice, std::string_view)>& onNotice);
+
   int fd_ = -1;
   bool unavailable_ = false;
+  bool readAhead_ = true;
+  NoticeRing ring_;
   std::unordered_set<int> wds_;
 };
 

@@ -1,6 +1,10 @@
 // Letter case and path forms of the host layer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/host_fixture.h"
@@ -182,6 +186,23 @@ TEST_P(CaseCacheTest, CreateNewNeverMakesACaseVariant) {
   EXPECT_EQ(dir.listNames("Area"), (std::vector<std::string>{"1.Msg", "2.MSG", "3.Msg", "4.Msg"}));
   EXPECT_EQ(dir.readFile("Area/2.MSG"), "outside");
   EXPECT_EQ(dir.readFile("Area/3.Msg"), "outside exact");
+}
+
+// What another process makes between two lookups is seen by the second:
+// the change notices are not only this process's own.
+TEST_P(CaseCacheTest, ANameAnotherProcessMadeBetweenTwoLookupsIsSeen) {
+  dir.makeDir("Area");
+  ASSERT_TRUE(writeNew("C:\\AREA\\1.Msg", "one", OpenMode::CreateNew));
+  const std::string path = dir.path("Area/2.msg");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666) >= 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(host.open("C:\\AREA\\2.Msg", OpenMode::CreateNew));
+  EXPECT_TRUE(host.exists("C:\\AREA\\2.MSG"));
+  EXPECT_EQ(dir.listNames("Area"), (std::vector<std::string>{"1.Msg", "2.msg"}));
 }
 
 TEST_F(PlatformHostTest, MakeDirectoryRefusesAnyCaseVariant) {
