@@ -129,7 +129,8 @@ Tossed TossAndDispose(RunState& run, std::string_view directory, const std::stri
   switch (TossPacket(run, directory, name)) {
     case kTossOk:
       Progress(run.log, Format("Toss of bundle %s successful, deleting.\n", path.c_str()));
-      if (!run.host.remove(path)) {
+      // A forwarded packet has gone into its bundle already.
+      if (run.host.exists(path) && !run.host.remove(path)) {
         LogSystemError(run.log, Format("!Unable to delete '%s'", path.c_str()));
         gone = false;
       }

@@ -7,6 +7,7 @@
 #include "outbound/flavour.h"
 #include "outbound/outbound_names.h"
 #include "outbound/prepare_bundle.h"
+#include "outbound/private_pack.h"
 #include "outbound/unique_packet_name.h"
 #include "run/run_state.h"
 
@@ -67,7 +68,15 @@ int ForwardPacket(RunState& run, std::string_view packetPath, const NetAddress& 
     LogMessage(run.log, "!Error: Can't create .?LO file");
     return kNotForwarded;
   }
-  const int result = AddUnderUniqueName(run, bundle, packetPath, to, packetSize);
+  // Added in private, the packet is gone once the bundle holds it, so a run
+  // ended at any moment forwards it once. A packet that cannot be moved
+  // beside the bundle (another file system) is added where it lies.
+  int result = kNotForwarded;
+  switch (AddPacketInPrivate(run, std::string(packetPath), bundle, to)) {
+    case PackOutcome::Stored: return 0;
+    case PackOutcome::Failed: break;
+    case PackOutcome::NotStarted: result = AddUnderUniqueName(run, bundle, packetPath, to, packetSize); break;
+  }
   if (result != 0) LogMessage(run.log, Format("!Error while adding to archive '%s'", bundle.c_str()));
   return result;
 }

@@ -1,8 +1,9 @@
 // ek PACK killed (SIGKILL) at a random moment over an outbound with packets
 // for several links (zip and arj bundles, a route through a hub, a flavour
 // change, a packet put onto another, a flow file reflavoured onto another,
-// hostroute), then run again: every message is once where it is to be sent,
-// each bundle listed once, no packet torn, nothing of the work left.
+// hostroute; and, with TOSS, packets forwarded by pkt_forward), then run
+// again: every message is once where it is to be sent, each bundle listed
+// once, no packet torn, nothing of the work left.
 // EK_KILLS sets the number of kills (default 30), as for the toss.
 #include <gtest/gtest.h>
 
@@ -28,43 +29,50 @@ int Kills() {
   return kills > 0 ? kills : 30;
 }
 
-ek_test::EkResult Pack(const PackCrashNode& node, const ScratchDir& dir) {
+using Args = std::vector<std::string>;
+
+ek_test::EkResult Run(const PackCrashNode& node, const ScratchDir& dir, const Args& args) {
   ek_test::EkOptions options;
-  options.args = {"PACK"};
+  options.args = args;
   options.cwd = dir.path();
   options.env = node.environment();
   return ek_test::RunEk(options);
 }
 
-// A whole PACK of the round's outbound, for the range of kill moments.
-long FullPackMicroseconds() {
+// Exit codes of a run that worked (nothing, echomail, mail sent, netmail).
+bool Worked(int code) { return code == 0 || code == 1 || code == 4 || code == 6; }
+
+// A whole run of the round's node, for the range of kill moments.
+long FullRunMicroseconds(const Args& args, bool forwarded) {
   ScratchDir dir;
   std::mt19937 random(1);
-  PackCrashNode node(dir, random);
+  PackCrashNode node(dir, random, forwarded);
   const auto start = std::chrono::steady_clock::now();
-  ek_test::EkResult r = Pack(node, dir);
+  ek_test::EkResult r = Run(node, dir, args);
   const long took =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 4) << r.out;
+  EXPECT_TRUE(Worked(r.exitCode)) << r.out;
   const OnceTally tally = node.check();
   EXPECT_TRUE(tally.clean()) << tally.notes << dir.readFile("Ek.Log");
   return took;
 }
 
-TEST(KillPack, EveryMessageOnceInTheOutboundAfterAKillAtAnyMoment) {
+// Kills `ek <args>` at random moments of the run and runs it again; every
+// message once where it is to be sent.
+void KillAndRunAgain(const Args& args, bool forwarded) {
   for (const auto& [program, package] : {std::pair{"zip", "zip"}, {"unzip", "unzip"}, {"arj", "arj"}}) {
     ASSERT_TRUE(ek_test::ProgramInstalled(program, package));
   }
-  const long full = FullPackMicroseconds();
+  const long full = FullRunMicroseconds(args, forwarded);
   const int kills = Kills();
   std::mt19937 random(static_cast<unsigned>(::getpid()));
   OnceTally total;
   int killedMidRun = 0;
   for (int round = 0; round < kills; ++round) {
     ScratchDir dir;
-    PackCrashNode node(dir, random);
+    PackCrashNode node(dir, random, forwarded);
     ek_test::EkOptions options;
-    options.args = {"PACK"};
+    options.args = args;
     options.cwd = dir.path();
     options.env = node.environment();
     ek_test::EkProcess ek(options);
@@ -73,8 +81,8 @@ TEST(KillPack, EveryMessageOnceInTheOutboundAfterAKillAtAnyMoment) {
     ek.sendSignal(SIGKILL);
     if (ek.wait().termSignal == SIGKILL) ++killedMidRun;
 
-    ek_test::EkResult again = Pack(node, dir);
-    EXPECT_TRUE(again.exitCode == 0 || again.exitCode == 4) << again.out;
+    ek_test::EkResult again = Run(node, dir, args);
+    EXPECT_TRUE(Worked(again.exitCode)) << again.out;
     const OnceTally tally = node.check();
     EXPECT_TRUE(tally.clean()) << "round " << round << ":\n" << tally.notes << dir.readFile("Ek.Log");
     total.add(tally);
@@ -84,6 +92,12 @@ TEST(KillPack, EveryMessageOnceInTheOutboundAfterAKillAtAnyMoment) {
             << ", left over: " << total.leftOver << "\n";
   EXPECT_GT(killedMidRun, kills / 3);  // the kills fell inside the runs
 }
+
+TEST(KillPack, EveryMessageOnceInTheOutboundAfterAKillAtAnyMoment) { KillAndRunAgain({"PACK"}, false); }
+
+// The toss forwards the inbound packets for 2:250/90 into its bundle
+// (pkt_forward), then PACK works on the outbound.
+TEST(KillPack, TossAndPackForwardAndSendEachMessageOnce) { KillAndRunAgain({"TOSS", "PACK"}, true); }
 
 }  // namespace
 }  // namespace ek

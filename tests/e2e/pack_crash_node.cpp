@@ -46,8 +46,10 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-void PackCrashNode::packet(const std::string& name, int net, int node, const std::string& place, int messages) {
-  ek_test::PacketBuilder builder({2, kOwnNet, kOwnNode, 0}, {2, static_cast<int16_t>(net), static_cast<int16_t>(node), 0});
+void PackCrashNode::packet(const std::string& name, int net, int node, const std::string& place, int messages,
+                           int fromNode) {
+  ek_test::PacketBuilder builder({2, kOwnNet, static_cast<int16_t>(fromNode), 0},
+                                 {2, static_cast<int16_t>(net), static_cast<int16_t>(node), 0});
   for (int i = 0; i < messages; ++i) {
     const std::string subject = Format("pm %d", next_++);
     builder.netmail(static_cast<uint16_t>(net), static_cast<uint16_t>(node), subject,
@@ -57,14 +59,19 @@ void PackCrashNode::packet(const std::string& name, int net, int node, const std
   dir_.writeFile(name, builder.bytes());
 }
 
-PackCrashNode::PackCrashNode(const ScratchDir& dir, std::mt19937& random) : dir_(dir), random_(random) {
-  for (const char* d : {"Netmail", "Outbound", "Extra", "src"}) dir.makeDir(d);
+PackCrashNode::PackCrashNode(const ScratchDir& dir, std::mt19937& random, bool forwarded)
+    : dir_(dir), random_(random) {
+  for (const char* d : {"Netmail", "Bad", "Inbound", "Outbound", "Extra", "src", "Echo"}) dir.makeDir(d);
+  dir.writeFile("Areas.Bbs", "Pack node ! Sysop\r\nC:\\Echo NET_DEV 2:250/20\r\n");
   dir.writeFile("Ek.Cfg",
                 "status_log C:\\Ek.Log\n"
                 "address 2:250/10\n"
                 "primary_zone 2\n"
                 "netmail C:\\Netmail\n"
+                "bad_msgs C:\\Bad\n"
+                "netfile C:\\Inbound\n"
                 "outbound C:\\Outbound\n"
+                "pkt_forward crash 2:250/90\n"
                 "routing_config_file C:\\Route.Cfg\n"
                 "old_arcmail_ext\n"
                 "define_packer zip zip -j -q\n"
@@ -92,6 +99,11 @@ PackCrashNode::PackCrashNode(const ScratchDir& dir, std::mt19937& random) : dir_
   packet("Outbound/00fc0005.OUT", 252, 5, "00fc0000.OUT", count());
   packet("Outbound/00fc0006.OUT", 252, 6, "00fc0000.OUT", count());
   packet("Outbound/00fc0000.OUT", 252, 0, "00fc0000.OUT", count());
+
+  if (forwarded) {
+    packet("Inbound/00000101.PKT", 250, 90, BundlePlace(250, 90), count(), 20);
+    packet("Inbound/00000102.PKT", 250, 90, BundlePlace(250, 90), count(), 20);
+  }
 
   // Today's bundle for 2:250/30 holds a packet already and is listed.
   packet("src/11111111.PKT", 250, 30, BundlePlace(250, 30), count());
@@ -157,8 +169,10 @@ OnceTally PackCrashNode::check() const {
       note(tally.leftOver, "left in the outbound: " + name);
     }
   }
+  for (const std::string& name : dir_.listNames("Inbound")) note(tally.leftOver, "left in the inbound: " + name);
+  for (const std::string& name : dir_.listNames("Bad")) note(tally.leftOver, "left in Bad: " + name);
   for (const std::string& name : dir_.listNames()) {
-    if (name.rfind("EKPACK", 0) == 0 || EndsWith(name, ".PKT")) note(tally.leftOver, "left in the node: " + name);
+    if (name.rfind("EKPACK", 0) == 0 || name == "EKTOSS.JNL" || name.rfind("EKUNPACK", 0) == 0 || EndsWith(name, ".PKT")) note(tally.leftOver, "left in the node: " + name);
   }
 
   for (const auto& [subject, place] : where_) {

@@ -2,8 +2,9 @@
 // packets for several links and a routing file that bundles them with the
 // real zip and arj, routes a net through its hub, changes a flavour, puts a
 // packet onto another, reflavours a flow file onto another and hostroutes,
-// each message with a subject of its own; and the check that a later run has
-// put each of them exactly once where it is to be sent.
+// each message with a subject of its own (and, for a TOSS, inbound packets
+// that pkt_forward bundles for another node); and the check that a later
+// run has put each of them exactly once where it is to be sent.
 #pragma once
 
 #include <map>
@@ -19,8 +20,9 @@ namespace ek::e2e {
 class PackCrashNode {
  public:
   // Lays out the node (2:250/10, outbound C:\Outbound) in `dir` with its
-  // packets, the files already waiting, and the routing file.
-  PackCrashNode(const ScratchDir& dir, std::mt19937& random);
+  // packets, the files already waiting, and the routing file; with
+  // `forwarded`, also two packets for 2:250/90 in the inbound.
+  PackCrashNode(const ScratchDir& dir, std::mt19937& random, bool forwarded = false);
 
   // The environment ek runs in on this node.
   std::vector<std::pair<std::string, std::string>> environment() const;
@@ -31,7 +33,8 @@ class PackCrashNode {
   OnceTally check() const;
 
  private:
-  void packet(const std::string& name, int net, int node, const std::string& place, int messages);
+  void packet(const std::string& name, int net, int node, const std::string& place, int messages,
+              int fromNode = 10);
 
   const ScratchDir& dir_;
   std::mt19937& random_;

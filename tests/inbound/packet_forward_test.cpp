@@ -31,6 +31,14 @@ class PacketForwardTest : public PacketTossTest {
     return PacketBuilder(kLink, kStranger).netmail(250, 99, subject, "text of " + subject).bytes();
   }
   std::string bundle() const { return dir.path("OUT/0000ffa7.FR0"); }
+  // An archiver that makes the bundle (named in the directory it runs in)
+  // and ends with 0, without running anything.
+  void fakeArchiver() {
+    host.onSpawn([this](const std::vector<std::string>& argv) {
+      std::unique_ptr<File> made = host.open(argv[argv.size() - 2], OpenMode::Create);
+      return ChildResult{made && made->writeAll(argv.back()) ? 0 : 1, 0};
+    });
+  }
   // The packets stored in the bundle, in member order.
   std::vector<std::string> bundledPackets() const {
     std::vector<std::string> packets;
@@ -49,7 +57,8 @@ TEST_F(PacketForwardTest, PacketGoesWholeIntoTheDestinationsBundle) {
 
   EXPECT_EQ(bundledPackets(), std::vector<std::string>{packet});
   EXPECT_EQ(dir.readFile("OUT/00fa0063.HLO"), "#" + bundle() + "\r\n");
-  EXPECT_EQ(dir.readFile("IN/TEST.PKT"), packet);  // deleted by the caller on kTossOk
+  EXPECT_FALSE(dir.exists("IN/TEST.PKT"));  // gone into the bundle, not left for the caller to delete
+  EXPECT_EQ(dir.listNames("OUT"), (std::vector<std::string>{"0000ffa7.FR0", "00fa0063.HLO"}));
   EXPECT_TRUE(messages("NETMAIL").empty());
   EXPECT_EQ(run.totals.notAddressedToUs, 0);
   EXPECT_NE(log().find("    % FORWARD: HOLD 'C:\\IN\\TEST.PKT' from 2:250/20 to 2:250/99\r\n"),
@@ -69,14 +78,16 @@ TEST_F(PacketForwardTest, PacketsOfOneNameAreBothKept) {
   EXPECT_EQ(tossBytes(first), kTossOk);
   EXPECT_EQ(tossBytes(second), kTossOk);
   EXPECT_EQ(bundledPackets(), (std::vector<std::string>{first, second}));
-  EXPECT_EQ(dir.listNames("IN"), std::vector<std::string>{"TEST.PKT"});
+  EXPECT_EQ(dir.listNames("IN"), std::vector<std::string>{});
 }
 
 TEST_F(PacketForwardTest, ZonesAreNotComparedAndTheBundleIsInThePrimaryZone) {
   PacketBuilder p(kLink, {3, 250, 30, 0});
-  host.onSpawn([](const std::vector<std::string>&) { return ChildResult{0, 0}; });
+  fakeArchiver();
   EXPECT_EQ(tossBytes(p.netmail(250, 30, "subject", "text").bytes()), kTossOk);
   EXPECT_EQ(dir.readFile("OUT/00fa001e.CLO"), "#" + dir.path("OUT/0000ffec.FR0") + "\r\n");
+  EXPECT_TRUE(dir.exists("OUT/0000ffec.FR0"));
+  EXPECT_TRUE(messages("NETMAIL").empty());
   EXPECT_NE(log().find("    % FORWARD: CRASH 'C:\\IN\\TEST.PKT' from 2:250/20 to 2:250/30\r\n"),
             std::string::npos);
 }
@@ -119,9 +130,9 @@ TEST_F(PacketForwardTest, PacketThatCannotBeForwardedIsTossedHere) {
 
 TEST_F(PacketForwardTest, MsgEntryAnnouncesTheBundleByAttachMessage) {
   run.cfg.pktForward = {PktForward{'H', true, {{2, 250, 99, 0}}}};
-  host.onSpawn([](const std::vector<std::string>&) { return ChildResult{0, 0}; });
+  fakeArchiver();
   EXPECT_EQ(tossBytes(transitPacket("first")), kTossOk);
-  EXPECT_EQ(dir.listNames("OUT"), std::vector<std::string>{});
+  EXPECT_EQ(dir.listNames("OUT"), std::vector<std::string>{"0000ffa7.FR0"});
   const std::vector<std::string> names = messages("NETMAIL");
   ASSERT_EQ(names.size(), 1u);
   StoredFile f = stored("NETMAIL/" + names[0]);

@@ -46,6 +46,7 @@ class PacketTossTest : public ::testing::Test {
     cfg.lastBadMsgs = "C:\\BAD";
     cfg.saveDupesDir = "C:\\DUPES";
     cfg.dupeHistoryFile = "C:\\RIVAZID.DAT";
+    run.outbound.packJournal = dir.path("EKPACK.JNL");
     run.opt.runMode = kModeToss;
     run.opt.areasFileName = "C:\\AREAS.BBS";
     run.messageBuffer.assign(kMessageBufferSize, '\0');
