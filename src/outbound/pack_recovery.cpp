@@ -44,7 +44,9 @@ void RecoverPackJournal(RunState& run) {
   if (!host.exists(path)) return;
   std::string text;
   if (!ReadJournal(host, path, text)) {
-    LogSystemError(run.log, Format("!Error: Can't read '%s'", path.c_str()));
+    // Left, it would take this run's records after it.
+    LogSystemError(run.log, Format("!Error: Can't read '%s'; deleted", path.c_str()));
+    host.remove(path);
     return;
   }
   int refused = 0;
