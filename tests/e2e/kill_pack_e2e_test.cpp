@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -63,10 +64,10 @@ void KillAndRunAgain(const Args& args, bool forwarded) {
   for (const auto& [program, package] : {std::pair{"zip", "zip"}, {"unzip", "unzip"}, {"arj", "arj"}}) {
     ASSERT_TRUE(ek_test::ProgramInstalled(program, package));
   }
-  // The moments follow the time a run takes now: a round whose run had
-  // ended before the kill widens the range, one that was killed narrows it
-  // a little (the machine's load changes while the test runs).
+  // The shortest of three whole runs: the first one also loads the
+  // archivers from the disk.
   long full = FullRunMicroseconds(args, forwarded);
+  for (int i = 0; i < 2; ++i) full = std::min(full, FullRunMicroseconds(args, forwarded));
   const int kills = Kills();
   std::mt19937 random(static_cast<unsigned>(::getpid()));
   OnceTally total;
@@ -82,12 +83,7 @@ void KillAndRunAgain(const Args& args, bool forwarded) {
     ASSERT_TRUE(ek.started());
     ::usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(full + 1)));
     ek.sendSignal(SIGKILL);
-    if (ek.wait().termSignal == SIGKILL) {
-      ++killedMidRun;
-      full = full * 9 / 10;
-    } else {
-      full = full * 3 / 2;
-    }
+    if (ek.wait().termSignal == SIGKILL) ++killedMidRun;
 
     ek_test::EkResult again = Run(node, dir, args);
     EXPECT_TRUE(Worked(again.exitCode)) << again.out;
