@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include "base/ascii.h"
 #include "base/format.h"
 #include "e2e/toss_node.h"
 #include "inbound/bundle_test_support.h"
@@ -93,6 +94,52 @@ void CrashNode::writeLocalMessages(std::mt19937& random, int perArea) {
   }
 }
 
+void CrashNode::bundleForLinks() {
+  dir_.writeFile("Ek.Cfg", dir_.readFile("Ek.Cfg") + "routing_config_file Route.Cfg\nold_arcmail_ext\n");
+  dir_.writeFile("Route.Cfg", "send crash 2:250/30\nsend normal 2:250/40\n");
+  bundles_ = true;
+}
+
+// The messages of a link's bundles (stem "0000" and the node difference,
+// any day and sequence), each bundle unpacked with the real unzip, and
+// whether the link's flow files list each bundle once.
+void CrashNode::readBundles(const std::string& link, std::map<std::string, int>& seen, OnceTally& tally) const {
+  const std::string base = link.substr(link.find('/') + 1, 8);  // the link's net and node
+  const int node = std::stoi(base.substr(4), nullptr, 16);
+  const std::string stem = Format("0000%04x", static_cast<unsigned>(static_cast<uint16_t>(10 - node)));
+  std::string flows;
+  for (const std::string& name : dir_.listNames("Outbound")) {
+    if (name.rfind(base, 0) == 0 && name.size() == 12 && name.substr(10) == "LO") {
+      flows += ToLower(dir_.readFile("Outbound/" + name));
+    }
+  }
+  for (const std::string& name : dir_.listNames("Outbound")) {
+    if (name.rfind(stem, 0) != 0) continue;
+    const std::string into = "unpacked/" + name;
+    dir_.makeDir("unpacked");
+    dir_.makeDir(into);
+    if (test::RunTool(dir_.path(into), {"unzip", "-qq", dir_.path("Outbound/" + name)}) != 0) {
+      ++tally.torn;
+      tally.notes += "bundle " + name + " does not unpack\n";
+    }
+    for (const std::string& member : dir_.listNames(into)) {
+      const ek_test::ReadPacket packet = ek_test::ParsePacket(dir_.readFile(into + "/" + member));
+      if (!packet.ok) {
+        ++tally.torn;
+        tally.notes += name + ":" + member + ": " + packet.problem + "\n";
+      }
+      for (const ek_test::ReadPackedMsg& message : packet.messages) ++seen[message.subject];
+    }
+    const std::string line = "#" + ToLower(dir_.path("Outbound/" + name)) + "\r\n";
+    size_t listed = 0;
+    for (size_t at = flows.find(line); at != std::string::npos; at = flows.find(line, at + 1)) ++listed;
+    if (listed != 1) {
+      ++tally.doubled;
+      tally.notes += Format("bundle %s listed %d times\n", name.c_str(), static_cast<int>(listed));
+    }
+  }
+}
+
 OnceTally CrashNode::checkOutbound() const {
   OnceTally tally;
   for (const std::string& link : links_) {
@@ -105,6 +152,11 @@ OnceTally CrashNode::checkOutbound() const {
         tally.notes += link + ": " + packet.problem + "\n";
       }
       for (const ek_test::ReadPackedMsg& message : packet.messages) ++seen[message.subject];
+    }
+    if (bundles_) readBundles(link, seen, tally);
+    if (bundles_ && !sender && dir_.exists(link)) {
+      ++tally.leftOver;
+      tally.notes += link + " was not bundled\n";
     }
     for (const auto& [subject, where] : where_) {
       // The link that sent the packets has seen what came from it.
@@ -128,9 +180,17 @@ OnceTally CrashNode::checkOutbound() const {
       tally.notes += "not marked as scanned: " + file + "\n";
     }
   }
-  if (dir_.exists("EKOUT.JNL")) {
-    ++tally.leftOver;
-    tally.notes += "left in the node: EKOUT.JNL\n";
+  for (const char* left : {"EKOUT.JNL", "EKPACK.JNL", "Outbound/EKPACK.TMP"}) {
+    if (dir_.exists(left)) {
+      ++tally.leftOver;
+      tally.notes += std::string("left in the node: ") + left + "\n";
+    }
+  }
+  for (const std::string& name : dir_.listNames("Outbound")) {
+    if (name.size() > 4 && ToUpper(name.substr(name.size() - 4)) == ".PKT") {
+      ++tally.leftOver;
+      tally.notes += "left in the outbound: " + name + "\n";
+    }
   }
   return tally;
 }

@@ -47,17 +47,26 @@ class CrashNode {
   // and without origin lines; a scan sends each to every link of its area.
   void writeLocalMessages(std::mt19937& random, int perArea);
 
+  // A routing file for PACK: the packets of 2:250/30 go into crash and
+  // those of 2:250/40 into normal zip bundles.
+  void bundleForLinks();
+
   // Whether each link's .OUT packet is whole and holds every echomail
   // message of its areas exactly once (forwarded or scanned), and whether
-  // the local messages are all marked as scanned.
+  // the local messages are all marked as scanned. With bundles, a link's
+  // messages are those of its packet and its bundles together, each bundle
+  // listed once by the link's flow files, and nothing of PACK's work left.
   OnceTally checkOutbound() const;
 
  private:
+  void readBundles(const std::string& link, std::map<std::string, int>& seen, OnceTally& tally) const;
+
   const ScratchDir& dir_;
   int next_ = 0;
   std::map<std::string, std::string> where_;  // subject -> directory
   std::vector<std::string> links_;            // the links' .OUT packets
   std::map<std::string, std::string> local_;  // subject -> message file
+  bool bundles_ = false;                      // PACK bundles for the links
 };
 
 }  // namespace ek::e2e

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -63,7 +64,10 @@ long FullRunMicroseconds(const KillCase& c) {
 void KillRounds(const KillCase& c) {
   ASSERT_TRUE(test::ToolInstalled("zip"));
   ASSERT_TRUE(test::ToolInstalled("unzip"));
-  const long full = FullRunMicroseconds(c);
+  // The shortest of three whole runs: the first one also loads the
+  // programs from the disk, and a range too wide lets most kills come late.
+  long full = FullRunMicroseconds(c);
+  for (int i = 0; i < 2; ++i) full = std::min(full, FullRunMicroseconds(c));
   const int kills = Kills();
   std::mt19937 random(static_cast<unsigned>(::getpid()));
   OnceTally total;
@@ -103,6 +107,18 @@ TEST(KillToss, TossAndScanForwardsEveryMessageOnceToEachLink) {
   KillRounds({{"TOSS", "SCAN"},
               [](CrashNode& node, std::mt19937& random) {
                 node.linkTwoNodes();
+                node.dropMail(random, 3, 40);
+              },
+              {0, 1, 4, 6},
+              true});
+}
+
+// The same, and PACK bundles the packets of two of the links.
+TEST(KillToss, TossScanPackSendsEveryMessageOnceToEachLink) {
+  KillRounds({{"TOSS", "SCAN", "PACK"},
+              [](CrashNode& node, std::mt19937& random) {
+                node.linkTwoNodes();
+                node.bundleForLinks();
                 node.dropMail(random, 3, 40);
               },
               {0, 1, 4, 6},
