@@ -185,6 +185,64 @@ TEST_F(PacketQueue, ARecordLongerThanTheStoreGoesStraightToItsPackets) {
   EXPECT_EQ(run.exportStore.size(), 120u);
 }
 
+TEST_F(PacketQueue, TheCopiesOfOneMessageAreWrittenTogether) {
+  const size_t record = 3 + 2 + Head("a").size() + 6 + 15 + 1;
+  Use({{2, 250, 2, 0}, {2, 250, 3, 0}, {2, 260, 4, 0}}, record + 10);
+  const std::string a = Packed("a", "Hello\r", "SEEN-BY: 250/1\r", 250, 2);
+  StartQueuedMessage(run);
+  Mark({0});
+  Queue("a");
+  EndQueuedMessage(run);
+  StartQueuedMessage(run);
+  run.journal.beforeCheckpoint(run);  // the copies of "a", before the message in hand
+  EXPECT_EQ(Messages("OUT/00fa0002.OUT"), a);
+  EndQueuedMessage(run);
+
+  StartQueuedMessage(run);
+  Mark({0});
+  Queue("b");
+  Mark({1});
+  Queue("b");  // the store grows for its second copy: nothing is written
+  EXPECT_FALSE(dir.exists("OUT/00fa0003.OUT"));
+  EXPECT_EQ(run.queue.index.size(), 2u);
+  // Before a checkpoint of the toss journal: only copies of earlier messages
+  // are written, and there are none.
+  run.journal.beforeCheckpoint(run);
+  EXPECT_FALSE(dir.exists("OUT/00fa0003.OUT"));
+  EXPECT_EQ(Messages("OUT/00fa0002.OUT"), a);
+  EndQueuedMessage(run);
+
+  StartQueuedMessage(run);
+  Mark({2});
+  Queue("c", "Hi\r");  // room is made: both copies of "b" are written
+  EXPECT_EQ(Messages("OUT/00fa0002.OUT"), a + Packed("b", "Hello\r", "SEEN-BY: 250/1\r", 250, 2));
+  EXPECT_EQ(Messages("OUT/00fa0003.OUT"), Packed("b", "Hello\r", "SEEN-BY: 250/1\r", 250, 3));
+  run.journal.beforeCheckpoint(run);
+  EXPECT_FALSE(dir.exists("OUT/01040004.OUT"));
+  EndQueuedMessage(run);
+  FlushPacketQueue(run);
+  EXPECT_EQ(Messages("OUT/01040004.OUT"), Packed("c", "Hi\r", "SEEN-BY: 250/1\r", 260, 4));
+  EXPECT_EQ(run.exportStore.size(), record + 10);
+}
+
+TEST_F(PacketQueue, ACheckpointWritesTheCopiesQueuedBeforeTheMessageInHand) {
+  StartQueuedMessage(run);
+  Mark({0});
+  Queue("a");
+  EndQueuedMessage(run);
+  StartQueuedMessage(run);
+  Mark({1});
+  Queue("b");
+  run.journal.beforeCheckpoint(run);
+  EXPECT_EQ(Messages("OUT/00fa0002.OUT"), Packed("a", "Hello\r", "SEEN-BY: 250/1\r", 250, 2));
+  EXPECT_FALSE(dir.exists("OUT/00fa0003.OUT"));
+  ASSERT_EQ(run.queue.index.size(), 1u);
+  EndQueuedMessage(run);
+  FlushPacketQueue(run);
+  EXPECT_EQ(Messages("OUT/00fa0003.OUT"), Packed("b", "Hello\r", "SEEN-BY: 250/1\r", 250, 3));
+  EXPECT_EQ(Messages("OUT/00fa0002.OUT"), Packed("a", "Hello\r", "SEEN-BY: 250/1\r", 250, 2));
+}
+
 TEST_F(PacketQueue, AnExistingPacketIsAppendedOverItsEndMark) {
   const std::string old = std::string(58, 'h') + std::string("old\0", 4) + kEnd;
   dir.writeFile("OUT/00fa0002.OUT", old);
