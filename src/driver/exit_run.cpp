@@ -7,6 +7,7 @@
 #include "log/log.h"
 #include "run/run_state.h"
 #include "echo/packet_queue.h"
+#include "echo/scanned_message.h"
 #include "outbound/open_packets.h"
 #include "netmail/inbound_flag.h"
 
@@ -41,6 +42,7 @@ void ExitRun(RunState& run, int code) {
   run.totals.exitCode = static_cast<uint16_t>(code);
   ReportEnd(run);
 
+  WriteScannedMessages(run);
   SaveHighWaterMark(run);
   if (!run.exportStore.empty() && !run.exportAssembly.empty()) FlushPacketQueue(run);
   CloseOpenPackets(run);

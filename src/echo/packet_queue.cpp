@@ -12,6 +12,7 @@
 #include "outbound/flavour.h"
 #include "outbound/open_packets.h"
 #include "outbound/outbound_journal.h"
+#include "echo/scanned_message.h"
 #include "run/run_state.h"
 
 namespace ek {
@@ -228,6 +229,7 @@ namespace {
 // Writes the first `count` records and confirms the writes when asked.
 void Flush(RunState& run, bool confirm, size_t count) {
   PacketQueueState& queue = run.queue;
+  WriteScannedMessages(run);
   if (count == 0) {
     if (confirm) ConfirmOutboundWrites(run);
     return;
@@ -240,6 +242,18 @@ void Flush(RunState& run, bool confirm, size_t count) {
   const size_t most = queue.writePosition + 2;
   if (assembly.size() < most) assembly.resize(most);
   const char* store = run.exportStore.data();
+
+  // The packets this flush writes onto are recorded first, in one write.
+  std::vector<PacketToWrite> packets;
+  for (size_t k = n; k-- > 0;) {
+    for (size_t i = 0; i < count; ++i) {
+      if (store[queue.index[i] + k] != 1) continue;
+      packets.push_back({OutboundPacketPath(run, destinations[k], kFlavourNormal),
+                         FindOpenPacket(run.outbound.openPackets, destinations[k], kFlavourNormal)});
+      break;
+    }
+  }
+  if (!RecordPacketsBeforeWrite(run, packets)) DiskFullExit(run);
 
   for (size_t k = n; k-- > 0;) {
     size_t gathered = 0;

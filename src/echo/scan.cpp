@@ -9,6 +9,7 @@
 #include "dupes/message_key.h"
 #include "echo/activate_area.h"
 #include "echo/export_echo.h"
+#include "echo/scanned_message.h"
 #include "echo/tear_origin.h"
 #include "log/log.h"
 #include "msgbase/message_date.h"
@@ -155,11 +156,15 @@ void ScanArea(RunState& run, std::string_view tag) {
           echo.originAdded = false;
         }
       }
+      KeepScannedRewrite(run);
       echo.scannedFile.reset();
       // Every number of the range moves the mark, exported or passed over.
       hwm.value = number;
     }
   }
+  // Before the area's mark can be written, what its messages held is on
+  // record.
+  WriteScannedMessages(run);
   echo.scanning = false;
   run.queue.scanningLocal = false;
   Progress(run.log, "\n");

@@ -16,6 +16,9 @@ std::string_view UpToNul(std::string_view text) {
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
+// Files kept open for their writes back at most.
+constexpr size_t kMaxKeptRewrites = 100;
+
 // Records what the write back changes, so that a run ending before the
 // message's copies are written has it undone.
 void RecordBefore(RunState& run, std::string_view text) {
@@ -33,7 +36,7 @@ void RecordBefore(RunState& run, std::string_view text) {
   record.markDirectory = run.areas.current.directory;
   record.number = echo.scannedNumber;
   record.selectedMark = static_cast<uint8_t>(run.hwm.selected);
-  if (!RecordMessageBeforeWrite(run, record)) DiskFullExit(run);
+  RecordMessageBeforeWrite(run, record);
 }
 
 }  // namespace
@@ -61,10 +64,39 @@ void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_v
   bytes += trailer;
   bytes += '\0';
   RecordBefore(run, text);
-  bool ok = file->writeAt(at, bytes);
-  if (ok && run.echo.scannedFileSize > length) ok = file->truncate(length);
-  if (!ok) DiskFullExit(run);
+  EchoExportState::Rewrite& rewrite = run.echo.rewrite.emplace();
+  rewrite.at = at;
+  rewrite.bytes = std::move(bytes);
+  if (run.echo.scannedFileSize > length) rewrite.cutTo = length;
   run.echo.scannedFileSize = length;
+}
+
+void KeepScannedRewrite(RunState& run) {
+  EchoExportState& echo = run.echo;
+  if (!echo.rewrite) return;
+  echo.rewrite->file = std::move(echo.scannedFile);
+  echo.rewrites.push_back(std::move(*echo.rewrite));
+  echo.rewrite.reset();
+  if (echo.rewrites.size() >= kMaxKeptRewrites) WriteScannedMessages(run);
+}
+
+void WriteScannedMessages(RunState& run) {
+  EchoExportState& echo = run.echo;
+  if (echo.rewrites.empty() && !echo.rewrite) return;
+  if (!WriteMessageRecords(run)) DiskFullExit(run);
+  auto write = [&](File* file, const EchoExportState::Rewrite& rewrite) {
+    bool ok = file && file->writeAt(rewrite.at, rewrite.bytes);
+    if (ok && rewrite.cutTo >= 0) ok = file->truncate(rewrite.cutTo);
+    if (!ok) DiskFullExit(run);
+  };
+  for (EchoExportState::Rewrite& rewrite : echo.rewrites) {
+    write(rewrite.file.get(), rewrite);
+    if (!rewrite.file->close()) DiskFullExit(run);
+  }
+  echo.rewrites.clear();
+  // The message in hand, whose file the scan still has open.
+  if (echo.rewrite) write(echo.scannedFile.get(), *echo.rewrite);
+  echo.rewrite.reset();
 }
 
 }  // namespace ek

@@ -17,7 +17,20 @@ struct RunState;
 // over the old lines after the text. The whole message is written before
 // the file is cut to its new length, so it is never found empty. A short
 // write ends the run through DiskFullExit.
+//
+// The write itself waits: what it replaces is recorded in the outbound
+// progress record first, in one write for a batch of messages (their files
+// stay open meanwhile), so that a run ending before their copies are sent
+// has them undone (outbound/outbound_journal.h).
 void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_view text,
                            std::string_view trailer);
+
+// The scan is done with the current message: its write back, if any, is
+// kept with its file (and the kept ones are written when there are many).
+void KeepScannedRewrite(RunState& run);
+
+// Records what the kept writes back replace, then makes them. Before the
+// outbound writes are confirmed, and whenever the files are wanted again.
+void WriteScannedMessages(RunState& run);
 
 }  // namespace ek

@@ -53,7 +53,8 @@ bool Append(RunState& run, std::string_view records) {
       return false;
     }
   }
-  return journal.file->seek(0, Whence::End) && journal.file->writeAll(records);
+  // Only ever appended to: the file stays at its end.
+  return journal.file->writeAll(records);
 }
 
 void PutPacket(std::string& body, const JournalPacket& packet) {
@@ -201,7 +202,8 @@ void RecoverOutboundJournal(RunState& run) {
     journal.earlierPacket = records.packet;
     journal.earlierBelow = records.below;
     // Only the confirmations stay, for the toss of that packet.
-    if (file->truncate(static_cast<int64_t>(records.confirmedEnd))) {
+    if (file->truncate(static_cast<int64_t>(records.confirmedEnd)) &&
+        file->seek(static_cast<int64_t>(records.confirmedEnd))) {
       journal.file = std::move(file);
       return;
     }
@@ -210,23 +212,35 @@ void RecoverOutboundJournal(RunState& run) {
   Remove(run);
 }
 
-bool RecordPacketBeforeWrite(RunState& run, const std::string& path, File* open) {
+bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& packets) {
   OutboundJournalState& journal = run.outJournal;
-  if (std::find(journal.listed.begin(), journal.listed.end(), path) != journal.listed.end()) return true;
-  const int64_t size = open ? open->size() : run.host.fileSize(path);
-  std::string body, records;
-  body += static_cast<char>(size < 0 ? 1 : 0);
-  PutField32(body, static_cast<uint32_t>(size < 0 ? 0 : size));
-  PutFieldText(body, path);
-  AppendCheckedRecord(records, kRecordPacket, body);
-  if (!Append(run, records)) return false;
+  std::string records;
+  const size_t listedBefore = journal.listed.size();
+  for (const PacketToWrite& packet : packets) {
+    if (std::find(journal.listed.begin(), journal.listed.end(), packet.path) != journal.listed.end()) continue;
+    const int64_t size = packet.open ? packet.open->size() : run.host.fileSize(packet.path);
+    std::string body;
+    body += static_cast<char>(size < 0 ? 1 : 0);
+    PutField32(body, static_cast<uint32_t>(size < 0 ? 0 : size));
+    PutFieldText(body, packet.path);
+    AppendCheckedRecord(records, kRecordPacket, body);
+    journal.listed.push_back(packet.path);
+  }
+  if (records.empty()) return true;
+  if (!Append(run, records)) {
+    journal.listed.resize(listedBefore);
+    return false;
+  }
   journal.unitOpen = true;
-  journal.listed.push_back(path);
   return true;
 }
 
-bool RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before) {
-  std::string body, records;
+bool RecordPacketBeforeWrite(RunState& run, const std::string& path, File* open) {
+  return RecordPacketsBeforeWrite(run, {PacketToWrite{path, open}});
+}
+
+void RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before) {
+  std::string body;
   PutFieldText(body, before.path);
   PutFieldText(body, before.header);
   PutField32(body, before.kept);
@@ -234,9 +248,15 @@ bool RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before)
   PutFieldText(body, before.markDirectory);
   PutField16(body, before.number);
   body += static_cast<char>(before.selectedMark);
-  AppendCheckedRecord(records, kRecordMessage, body);
-  if (!Append(run, records)) return false;
-  run.outJournal.unitOpen = true;
+  AppendCheckedRecord(run.outJournal.unwritten, kRecordMessage, body);
+}
+
+bool WriteMessageRecords(RunState& run) {
+  OutboundJournalState& journal = run.outJournal;
+  if (journal.unwritten.empty()) return true;
+  if (!Append(run, journal.unwritten)) return false;
+  journal.unwritten.clear();
+  journal.unitOpen = true;
   return true;
 }
 

@@ -84,8 +84,20 @@ void RecoverOutboundJournal(RunState& run);
 // when the record could not be written (the caller stops the run).
 bool RecordPacketBeforeWrite(RunState& run, const std::string& path, File* open);
 
-// Records a scanned message before it is written back. False as above.
-bool RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before);
+// The same for several packets, in one write.
+struct PacketToWrite {
+  std::string path;
+  File* open = nullptr;
+};
+bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& packets);
+
+// Records a scanned message before it is written back: kept until
+// WriteMessageRecords, which must come before the write.
+void RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before);
+
+// Writes the records of scanned messages kept so far; false when they
+// could not be written whole.
+bool WriteMessageRecords(RunState& run);
 
 // The writes recorded since the last confirmation are whole: confirms them
 // for the toss packet in hand (run.journal), or, with none in hand, lets

@@ -32,6 +32,18 @@ struct EchoExportState {
   uint16_t scannedNumber = 0;
   std::string_view scannedBytes;
   size_t scannedTextLength = 0;
+  // Writes back of scanned messages waiting for the outbound progress
+  // record to hold what they replace (see RewriteScannedMessage); the
+  // current message's is moved here with its file when the scan is done
+  // with it.
+  struct Rewrite {
+    std::unique_ptr<File> file;
+    int64_t at = 0;
+    std::string bytes;
+    int64_t cutTo = -1;  // the new length, when the file must be cut
+  };
+  std::optional<Rewrite> rewrite;
+  std::vector<Rewrite> rewrites;
   // The message in hand was stored by a run that ended before its copies
   // were written: it is exported again, not stored again.
   bool storedBefore = false;

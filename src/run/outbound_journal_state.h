@@ -20,6 +20,7 @@ struct OutboundJournalState {
   // recorded so far (as the host was given them).
   bool unitOpen = false;
   std::vector<std::string> listed;
+  std::string unwritten;  // records of scanned messages not yet written
 
   // The last confirmed record of an earlier run named this toss packet:
   // the messages before `earlierBelow` had all their copies written.

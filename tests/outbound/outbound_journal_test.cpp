@@ -53,7 +53,8 @@ class OutboundJournalTest : public ::testing::Test {
     record.rest = std::string_view(before).substr(kMsgHeaderSize + 5);
     record.markDirectory = "Echo";
     record.number = 2;
-    ASSERT_TRUE(RecordMessageBeforeWrite(run, record));
+    RecordMessageBeforeWrite(run, record);
+    ASSERT_TRUE(WriteMessageRecords(run));
     dir.writeFile("Echo/2.MSG", MessageBytes('b', "Text\rSEEN-BY: 250/10 20\r"));
     dir.writeFile("Echo/1.MSG", BuildHighWaterMarkFile(LocalTime{}, false, 2, 9));
   }
