@@ -9,6 +9,7 @@
 #include "echo/packet_queue.h"
 #include "echo/scanned_message.h"
 #include "outbound/open_packets.h"
+#include "outbound/outbound_journal.h"
 #include "netmail/inbound_flag.h"
 
 namespace ek {
@@ -46,6 +47,7 @@ void ExitRun(RunState& run, int code) {
   SaveHighWaterMark(run);
   if (!run.exportStore.empty() && !run.exportAssembly.empty()) FlushPacketQueue(run);
   CloseOpenPackets(run);
+  EndOutboundJournal(run);
   if (run.areas.file) {
     run.areas.file->close();
     run.areas.file.reset();

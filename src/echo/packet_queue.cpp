@@ -229,21 +229,12 @@ namespace {
 // Writes the first `count` records and confirms the writes when asked.
 void Flush(RunState& run, bool confirm, size_t count) {
   PacketQueueState& queue = run.queue;
-  WriteScannedMessages(run);
-  if (count == 0) {
-    if (confirm) ConfirmOutboundWrites(run);
-    return;
-  }
-  Progress(run.log, "\n");
-
   const NodeList& destinations = run.areas.destinations;
   const size_t n = destinations.size();
-  std::vector<char>& assembly = run.exportAssembly;
-  const size_t most = queue.writePosition + 2;
-  if (assembly.size() < most) assembly.resize(most);
   const char* store = run.exportStore.data();
 
-  // The packets this flush writes onto are recorded first, in one write.
+  // The packets this flush writes onto are recorded first, in one write
+  // with what the scanned messages held, which are then written back.
   std::vector<PacketToWrite> packets;
   for (size_t k = n; k-- > 0;) {
     for (size_t i = 0; i < count; ++i) {
@@ -253,7 +244,18 @@ void Flush(RunState& run, bool confirm, size_t count) {
       break;
     }
   }
-  if (!RecordPacketsBeforeWrite(run, packets)) DiskFullExit(run);
+  if (!packets.empty() && !RecordPacketsBeforeWrite(run, packets)) DiskFullExit(run);
+  WriteScannedMessages(run);
+  if (count == 0) {
+    if (confirm) ConfirmOutboundWrites(run);
+    return;
+  }
+  Progress(run.log, "\n");
+
+  std::vector<char>& assembly = run.exportAssembly;
+  const size_t most = queue.writePosition + 2;
+  if (assembly.size() < most) assembly.resize(most);
+  store = run.exportStore.data();
 
   for (size_t k = n; k-- > 0;) {
     size_t gathered = 0;

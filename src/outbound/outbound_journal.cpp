@@ -214,7 +214,8 @@ void RecoverOutboundJournal(RunState& run) {
 
 bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& packets) {
   OutboundJournalState& journal = run.outJournal;
-  std::string records;
+  // The records of scanned messages go in the same write.
+  std::string records = journal.unwritten;
   const size_t listedBefore = journal.listed.size();
   for (const PacketToWrite& packet : packets) {
     if (std::find(journal.listed.begin(), journal.listed.end(), packet.path) != journal.listed.end()) continue;
@@ -231,6 +232,7 @@ bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& p
     journal.listed.resize(listedBefore);
     return false;
   }
+  journal.unwritten.clear();
   journal.unitOpen = true;
   return true;
 }
@@ -264,7 +266,14 @@ void ConfirmOutboundWrites(RunState& run) {
   OutboundJournalState& journal = run.outJournal;
   if (!journal.unitOpen) return;
   if (!run.journal.active) {
-    Remove(run);
+    // Nothing is left to undo: the record is emptied, and goes when the
+    // run is done with the outbound.
+    if (journal.file && journal.file->truncate(0) && journal.file->seek(0)) {
+      journal.unitOpen = false;
+      journal.listed.clear();
+    } else {
+      Remove(run);
+    }
     return;
   }
   // The messages before the one in hand are handled.
@@ -291,7 +300,8 @@ uint32_t BeginOutboundPacket(RunState& run, const JournalPacket& packet) {
 }
 
 void EndOutboundJournal(RunState& run) {
-  if (!run.outJournal.unitOpen) Remove(run);
+  // Kept while it has writes to undo, or tells of the toss packet in hand.
+  if (!run.outJournal.unitOpen && !run.journal.active) Remove(run);
 }
 
 }  // namespace ek

@@ -84,7 +84,8 @@ void RecoverOutboundJournal(RunState& run);
 // when the record could not be written (the caller stops the run).
 bool RecordPacketBeforeWrite(RunState& run, const std::string& path, File* open);
 
-// The same for several packets, in one write.
+// The same for several packets, in one write (with the records of scanned
+// messages kept so far).
 struct PacketToWrite {
   std::string path;
   File* open = nullptr;

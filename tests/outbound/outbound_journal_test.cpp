@@ -103,10 +103,22 @@ TEST_F(OutboundJournalTest, ConfirmedWritesStayAndTellHowFarTheTossedPacketWent)
   EXPECT_FALSE(dir.exists("EKOUT.JNL"));
 }
 
-TEST_F(OutboundJournalTest, ConfirmedWritesOfAScanLetTheRecordGo) {
-  RunState run(host);
-  writeAll(run);
-  ConfirmOutboundWrites(run);
+TEST_F(OutboundJournalTest, ConfirmedWritesOfAScanLeaveNothingToUndo) {
+  const std::string message = MessageBytes('b', "Text\rSEEN-BY: 250/10 20\r");
+  {
+    RunState run(host);
+    writeAll(run);
+    ConfirmOutboundWrites(run);
+    EXPECT_EQ(dir.readFile("EKOUT.JNL"), "");
+  }
+  RunState next(host);
+  RecoverOutboundJournal(next);
+  EXPECT_EQ(dir.readFile("Echo/2.MSG"), message);
+  EXPECT_EQ(dir.readFile("Outbound/00fa001e.OUT"), "new packet");
+  EXPECT_FALSE(dir.exists("EKOUT.JNL"));
+  writeAll(next);
+  ConfirmOutboundWrites(next);
+  EndOutboundJournal(next);
   EXPECT_FALSE(dir.exists("EKOUT.JNL"));
 }
 
