@@ -64,7 +64,7 @@ void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_v
   bytes += trailer;
   bytes += '\0';
   RecordBefore(run, text);
-  EchoExportState::Rewrite& rewrite = run.echo.rewrite.emplace();
+  ScannedRewrite& rewrite = run.echo.rewrite.emplace();
   rewrite.at = at;
   rewrite.bytes = std::move(bytes);
   if (run.echo.scannedFileSize > length) rewrite.cutTo = length;
@@ -84,12 +84,12 @@ void WriteScannedMessages(RunState& run) {
   EchoExportState& echo = run.echo;
   if (echo.rewrites.empty() && !echo.rewrite) return;
   if (!WriteMessageRecords(run)) DiskFullExit(run);
-  auto write = [&](File* file, const EchoExportState::Rewrite& rewrite) {
+  auto write = [&](File* file, const ScannedRewrite& rewrite) {
     bool ok = file && file->writeAt(rewrite.at, rewrite.bytes);
     if (ok && rewrite.cutTo >= 0) ok = file->truncate(rewrite.cutTo);
     if (!ok) DiskFullExit(run);
   };
-  for (EchoExportState::Rewrite& rewrite : echo.rewrites) {
+  for (ScannedRewrite& rewrite : echo.rewrites) {
     write(rewrite.file.get(), rewrite);
     if (!rewrite.file->close()) DiskFullExit(run);
   }

@@ -14,6 +14,14 @@
 
 namespace ek {
 
+// A write back of a scanned message that waits (see rewrites below).
+struct ScannedRewrite {
+  std::unique_ptr<File> file;  // none while the scan still has it open
+  int64_t at = 0;
+  std::string bytes;
+  int64_t cutTo = -1;  // the new length, when the file must be cut
+};
+
 struct EchoExportState {
   // Links added to SEEN-BY plus zonegate and tiny-SEEN-BY copies queued,
   // since the start of the run or the last pack for max_msgs.
@@ -33,17 +41,11 @@ struct EchoExportState {
   std::string_view scannedBytes;
   size_t scannedTextLength = 0;
   // Writes back of scanned messages waiting for the outbound progress
-  // record to hold what they replace (see RewriteScannedMessage); the
-  // current message's is moved here with its file when the scan is done
-  // with it.
-  struct Rewrite {
-    std::unique_ptr<File> file;
-    int64_t at = 0;
-    std::string bytes;
-    int64_t cutTo = -1;  // the new length, when the file must be cut
-  };
-  std::optional<Rewrite> rewrite;
-  std::vector<Rewrite> rewrites;
+  // record to hold what they replace (see RewriteScannedMessage): the
+  // current message's, and those the scan is done with, kept with their
+  // files.
+  std::optional<ScannedRewrite> rewrite;
+  std::vector<ScannedRewrite> rewrites;
   // The message in hand was stored by a run that ended before its copies
   // were written: it is exported again, not stored again.
   bool storedBefore = false;

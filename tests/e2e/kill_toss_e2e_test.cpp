@@ -45,20 +45,26 @@ OnceTally Check(const CrashNode& node, const KillCase& c) {
   return tally;
 }
 
-// A whole run of the round's mail, for the range of kill moments.
+// A whole run of the round's mail, for the range of kill moments: the
+// quickest of three, so that a slow first run does not put the kills after
+// the ends of the runs.
 long FullRunMicroseconds(const KillCase& c) {
-  ScratchDir dir;
-  CrashNode node(dir);
-  std::mt19937 random(1);
-  c.layOut(node, random);
-  const auto start = std::chrono::steady_clock::now();
-  EkResult r = ek_test::RunEk(c.args, dir.path());
-  const long took =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_NE(std::find(c.exitCodes.begin(), c.exitCodes.end(), r.exitCode), c.exitCodes.end()) << r.out;
-  const OnceTally tally = Check(node, c);
-  EXPECT_TRUE(tally.clean()) << tally.notes;
-  return took;
+  long quickest = 0;
+  for (int i = 0; i < 3; ++i) {
+    ScratchDir dir;
+    CrashNode node(dir);
+    std::mt19937 random(1);
+    c.layOut(node, random);
+    const auto start = std::chrono::steady_clock::now();
+    EkResult r = ek_test::RunEk(c.args, dir.path());
+    const long took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(std::find(c.exitCodes.begin(), c.exitCodes.end(), r.exitCode), c.exitCodes.end()) << r.out;
+    const OnceTally tally = Check(node, c);
+    EXPECT_TRUE(tally.clean()) << tally.notes;
+    if (i == 0 || took < quickest) quickest = took;
+  }
+  return quickest;
 }
 
 void KillRounds(const KillCase& c) {
