@@ -211,7 +211,11 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
   if (!area.passthrough && !run.echo.storedBefore) ++run.hwm.value;
 
   // The text ends with its origin line; what follows is SEEN-BY and PATH.
-  SeenByPath lists;
+  // The lists and lines live in the run for their room; they are this
+  // message's up to CheckMaxMsgs, whose pack may export others.
+  SeenByPath& lists = run.echo.lists;
+  lists.seenBy.clear();
+  lists.path.clear();
   if (char* cr = std::strchr(text + originPosition, '\r')) {
     *cr = '\0';
     if (const char* seenBy = std::strstr(cr + 1, "SEEN-BY")) ParseSeenByPath(seenBy, lists);
@@ -231,18 +235,21 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
     WritePathTraceEntry(run, tag, FormatSeenByPath(lists, kNoAddress, cfg.hideSeenBy));
   }
 
-  const std::string head = BuildPackedHead(header, self, tag, cfg.hideArea);
+  std::string& head = run.echo.head;
+  BuildPackedHead(header, self, tag, cfg.hideArea, head);
 
   // Common copies: the ordinary links, then those on the point network.
-  std::string trailer;
+  std::string& trailer = run.echo.trailer;
+  trailer.clear();
   bool firstGroup = MarkCommonGroup(run, false);
   if (firstGroup) {
-    trailer = FormatSeenByPath(lists, PointNetLeftOut(cfg), cfg.hideSeenBy);
+    FormatSeenByPath(lists, PointNetLeftOut(cfg), cfg.hideSeenBy, trailer);
     QueueForDestinations(run, head, text, trailer);
   }
-  std::string fullTrailer;
+  std::string& fullTrailer = run.echo.fullTrailer;
+  fullTrailer.clear();
   auto full = [&]() -> const std::string& {
-    if (fullTrailer.empty()) fullTrailer = FormatSeenByPath(lists, kNoAddress, cfg.hideSeenBy);
+    if (fullTrailer.empty()) FormatSeenByPath(lists, kNoAddress, cfg.hideSeenBy, fullTrailer);
     return fullTrailer;
   };
   if (cfg.pointNetwork != 0 && MarkCommonGroup(run, true)) QueueForDestinations(run, head, text, full());

@@ -14,8 +14,8 @@ void AppendField(std::string& out, const std::array<char, N>& field) {
 
 }  // namespace
 
-std::string BuildPackedHead(const MsgHeader& header, const NetAddress& origin, std::string_view tag,
-                            bool hideArea) {
+void BuildPackedHead(const MsgHeader& header, const NetAddress& origin, std::string_view tag, bool hideArea,
+                     std::string& head) {
   PackedMsgHeader fixed;
   fixed.origNode = static_cast<uint16_t>(origin.node);
   fixed.origNet = static_cast<uint16_t>(origin.net);
@@ -23,7 +23,7 @@ std::string BuildPackedHead(const MsgHeader& header, const NetAddress& origin, s
   fixed.cost = header.cost;
   uint8_t bytes[kPackedFixedSize];
   EncodePackedHeader(fixed, bytes);
-  std::string head(reinterpret_cast<const char*>(bytes), kPackedFixedSize);
+  head.assign(reinterpret_cast<const char*>(bytes), kPackedFixedSize);
   AppendField(head, header.date);
   AppendField(head, header.to);
   AppendField(head, header.from);
@@ -32,7 +32,6 @@ std::string BuildPackedHead(const MsgHeader& header, const NetAddress& origin, s
   head += "AREA:";
   head += tag;
   head += '\r';
-  return head;
 }
 
 }  // namespace ek

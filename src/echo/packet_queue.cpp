@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/format.h"
 #include "base/little_endian.h"
 #include "log/log.h"
 #include "run/run_end.h"
@@ -65,8 +64,8 @@ void AddressCopy(RunState& run, uint8_t* message, size_t length, const NetAddres
 // only; a short write stops the run as a full disk.
 void WriteToDestination(RunState& run, const NetAddress& destination, const char* bytes,
                         size_t count) {
-  Progress(run.log, Format("\rSending: (%d:%d/%d)          ", destination.zone, destination.net,
-                           destination.node));
+  ProgressFormat(run.log, "\rSending: (%d:%d/%d)          ", destination.zone, destination.net,
+                 destination.node);
   std::string path = OutboundPacketPath(run, destination, kFlavourNormal);
   if (!RecordPacketBeforeWrite(run, path, FindOpenPacket(run.outbound.openPackets, destination, kFlavourNormal))) {
     DiskFullExit(run);

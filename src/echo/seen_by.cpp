@@ -113,9 +113,12 @@ void AddUnseen(std::vector<NetNode>& list, NetNode entry, size_t room) {
 }
 
 void SortSeenBy(std::vector<NetNode>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const NetNode& a, const NetNode& b) {
+  // Entries that compare equal are the same entry, so an unstable sort
+  // gives the same list; most lists arrive sorted already.
+  auto less = [](const NetNode& a, const NetNode& b) {
     return a.net != b.net ? a.net < b.net : a.node < b.node;
-  });
+  };
+  if (!std::is_sorted(list.begin(), list.end(), less)) std::sort(list.begin(), list.end(), less);
 }
 
 int MergeLinksIntoSeenBy(SeenByPath& lists, const std::vector<NetAddress>& seen,
@@ -146,16 +149,11 @@ namespace {
 // No net at all: the first entry of every line is written with its net.
 constexpr long kNoCurrentNet = LONG_MIN;
 
-void AppendNumber(std::string& out, int16_t value) {
-  char digits[8];
-  auto result = std::to_chars(digits, digits + sizeof digits, static_cast<int>(value));
-  out.append(digits, result.ptr);
-}
-
 void WriteEntries(std::string& out, const std::vector<NetNode>& list, int leftOutNet,
                   std::string_view continuation) {
   size_t written = 0;
   long current = kNoCurrentNet;
+  char text[16];  // " -32768/-32768"
   for (size_t i = 0; i < list.size(); ++i) {
     const NetNode& entry = list[i];
     if (leftOutNet != kNoAddress && entry.net == leftOutNet) continue;
@@ -164,15 +162,17 @@ void WriteEntries(std::string& out, const std::vector<NetNode>& list, int leftOu
       written = 0;
       current = kNoCurrentNet;
     }
-    const size_t before = out.size();
-    out += ' ';
+    char* end = text;
+    *end++ = ' ';
     if (entry.net != current) {
-      AppendNumber(out, entry.net);
-      out += '/';
+      end = std::to_chars(end, text + sizeof text, static_cast<int>(entry.net)).ptr;
+      *end++ = '/';
       current = entry.net;
     }
-    AppendNumber(out, entry.node);
-    written += out.size() - before;
+    end = std::to_chars(end, text + sizeof text, static_cast<int>(entry.node)).ptr;
+    const size_t length = static_cast<size_t>(end - text);
+    out.append(text, length);
+    written += length;
   }
 }
 
@@ -180,13 +180,18 @@ void WriteEntries(std::string& out, const std::vector<NetNode>& list, int leftOu
 
 std::string FormatSeenByPath(const SeenByPath& lists, int leftOutNet, bool hideSeenBy) {
   std::string out;
+  FormatSeenByPath(lists, leftOutNet, hideSeenBy, out);
+  return out;
+}
+
+void FormatSeenByPath(const SeenByPath& lists, int leftOutNet, bool hideSeenBy, std::string& out) {
+  out.clear();
   out.reserve(64 + 8 * (lists.seenBy.size() + lists.path.size()));
   out += "\r\nSEEN-BY:";
   WriteEntries(out, lists.seenBy, leftOutNet, hideSeenBy ? "\r\n\x01SEEN-BY:" : "\r\nSEEN-BY:");
   out += "\r\n\x01PATH:";
   WriteEntries(out, lists.path, kNoAddress, "\r\n\x01PATH:");
   out += "\r\n\r\n";
-  return out;
 }
 
 }  // namespace ek

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/net_address.h"
+#include "base/seen_by_lists.h"
 
 namespace ek {
 
@@ -22,17 +23,8 @@ constexpr size_t kPathReadMax = kPathRoom - 1;
 // Characters of entries after which a SEEN-BY or PATH line is continued.
 constexpr size_t kSeenByLineChars = 50;
 
-// One net/node entry; zones are not kept.
-struct NetNode {
-  int16_t net = 0;
-  int16_t node = 0;
-  friend bool operator==(const NetNode&, const NetNode&) = default;
-};
-
-struct SeenByPath {
-  std::vector<NetNode> seenBy;  // never more than kSeenByRoom
-  std::vector<NetNode> path;    // never more than kPathRoom
-};
+// The lists (base/seen_by_lists.h) never hold more than kSeenByRoom and
+// kPathRoom entries.
 
 // Fills both lists (emptied first) from the text that starts at the first
 // SEEN-BY line. Lines are taken while they begin, after white space and ^A,
@@ -66,5 +58,7 @@ void SortSeenBy(std::vector<NetNode>& list);
 // line; every line starts with a full net/node. Under `hideSeenBy` the
 // continued SEEN-BY lines begin with ^A.
 std::string FormatSeenByPath(const SeenByPath& lists, int leftOutNet, bool hideSeenBy);
+// The same into `out`, whose room is kept from one message to the next.
+void FormatSeenByPath(const SeenByPath& lists, int leftOutNet, bool hideSeenBy, std::string& out);
 
 }  // namespace ek

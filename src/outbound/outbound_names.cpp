@@ -51,12 +51,22 @@ std::string OutboundDirectory(const Config& cfg, int16_t zone, int16_t net, int1
 }
 
 std::string NodeBaseName(int16_t net, int16_t node) {
-  return Format("%04x%04x", static_cast<unsigned>(static_cast<uint16_t>(net)),
-                static_cast<unsigned>(static_cast<uint16_t>(node)));
+  // "%04x%04x", spelt out: the writer asks for a name with every flush.
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name(8, '0');
+  const uint16_t words[2] = {static_cast<uint16_t>(net), static_cast<uint16_t>(node)};
+  for (size_t w = 0; w < 2; ++w) {
+    for (size_t i = 0; i < 4; ++i) name[w * 4 + i] = kDigits[(words[w] >> (12 - 4 * i)) & 0xF];
+  }
+  return name;
 }
 
 std::string PacketFileName(int16_t net, int16_t node, char flavour) {
-  return NodeBaseName(net, node) + Format(".%cUT", PacketLetter(flavour));
+  std::string name = NodeBaseName(net, node);
+  name += '.';
+  name += PacketLetter(flavour);
+  name += "UT";
+  return name;
 }
 
 std::string FlowFileName(int16_t net, int16_t node, char flavour) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/net_address.h"
+#include "base/seen_by_lists.h"
 #include "platform/host.h"
 
 namespace ek {
@@ -58,6 +59,14 @@ struct EchoExportState {
     NetAddress address;
   };
   std::optional<ChosenOrigin> origin;
+  // The SEEN-BY and PATH lists of the message in hand, its packed head and
+  // its SEEN-BY and PATH lines
+  // as queued (trailer: without the point network's entries when it has
+  // one), kept for their room from one message to the next.
+  SeenByPath lists;
+  std::string head;
+  std::string trailer;
+  std::string fullTrailer;
   // Destination table index of each link of the current area (-1 when it is
   // not in the table), as last looked up.
   std::vector<int> linkDestinations;

@@ -48,6 +48,7 @@ TEST(OutboundNames, FileNamesOfTheTable) {
   EXPECT_EQ(RequestFileName(0x00A1, 0x000F), "00a1000f.REQ");
   EXPECT_EQ(PacketFileName(0x00A1, 0, 'F'), "00a10000.OUT");
   EXPECT_EQ(NodeBaseName(-1, 0x7FFF), "ffff7fff");
+  EXPECT_EQ(NodeBaseName(0x1B2C, static_cast<int16_t>(0xD3E4)), "1b2cd3e4");
 
   Config cfg;
   cfg.outbound = {OutboundArea{"C:\\Out", 2, {}}};
