@@ -75,17 +75,25 @@ OriginChoice ChooseOrigin(RunState& run) {
 }
 
 std::string OriginAddress(const NetAddress& chosen, const NetAddress& bossNode) {
-  if (bossNode.zone == kNoAddress) {
-    return Format("%d:%d/%d.0", chosen.zone, chosen.net, chosen.node);
-  }
-  return Format("%d:%d/%d.%d", bossNode.zone, bossNode.net, bossNode.node, chosen.node);
+  // zone:net/node.point, without printf: the scan asks for every message.
+  const bool boss = bossNode.zone != kNoAddress;
+  const NetAddress& node = boss ? bossNode : chosen;
+  std::string out = std::to_string(node.zone);
+  out += ':';
+  out += std::to_string(node.net);
+  out += '/';
+  out += std::to_string(node.node);
+  out += '.';
+  out += boss ? std::to_string(chosen.node) : "0";
+  return out;
 }
 
 size_t AppendTearAndOrigin(std::string& text, std::string_view originText, std::string_view address) {
+  static const std::string kTear = Format("\r\n\r\n\r\n--- EK v%d.%02d \r\n", kVersionMajor, kVersionMinor);
   size_t end = text.size();
   while (end > 1 && IsWhite(text[end - 1])) --end;
   text.resize(end);
-  text += Format("\r\n\r\n\r\n--- EK v%d.%02d \r\n", kVersionMajor, kVersionMinor);
+  text += kTear;
   const size_t origin = text.size();
   text += " * Origin: ";
   text += originText;

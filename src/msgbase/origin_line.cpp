@@ -10,11 +10,19 @@ size_t FindOriginLine(std::string_view text) {
   if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
     text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
   }
-  size_t at = text.rfind(kOrigin);
-  while (at != std::string_view::npos && at > 0) {
-    char before = text[at - 1];
-    if (before == '\r' || before == '\n') return at;
-    at = text.rfind(kOrigin, at - 1);
+  if (text.size() < kOrigin.size() + 1) return std::string_view::npos;
+  // Backwards from star to star: the star stands second in the word, and
+  // the word has a line end before it.
+  const char* base = text.data();
+  size_t last = text.size() - kOrigin.size() + 1;  // highest star position
+  while (last >= 2) {
+    const void* found = memrchr(base + 2, '*', last - 1);
+    if (!found) break;
+    const size_t star = static_cast<size_t>(static_cast<const char*>(found) - base);
+    const size_t at = star - 1;
+    const char before = base[at - 1];
+    if ((before == '\r' || before == '\n') && text.compare(at, kOrigin.size(), kOrigin) == 0) return at;
+    last = star - 1;
   }
   return std::string_view::npos;
 }

@@ -27,6 +27,10 @@ TEST(FindOriginLine, FindsTheLastOriginThatStartsALine) {
       {"empty", "", kNone},
       {"text ends at its NUL", std::string("a\r", 2) + '\0' + " * Origin: x\r", kNone},
       {"needs the blank before the star", "a\r* Origin: x\r", kNone},
+      {"ends with the word", "a\r * Origin:", 2},
+      {"cut short at the end", "a\r * Origin", kNone},
+      {"stars after it start no origin", "a\r * Origin: x\r** *\r * Orig *", 2},
+      {"right after the first character", "\r * Origin: x", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
