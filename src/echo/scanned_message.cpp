@@ -51,6 +51,7 @@ void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_v
   const bool whole = run.echo.scannedFileSize > length || run.echo.originAdded ||
                      (header.attribute & kMsgLocal) != 0;
   std::string bytes;
+  bytes.reserve(static_cast<size_t>(length));
   int64_t at = 0;
   if (whole) {
     MsgHeader written = header;
