@@ -1,5 +1,8 @@
 #include "base/text_edit.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ek {
 
 namespace {
@@ -71,5 +74,15 @@ std::string ReadPathArgument(std::string_view text) {
   return word;
 }
 
+
+size_t CommonPrefixLength(std::string_view a, std::string_view b) {
+  // Block by block while the blocks agree, then character by character.
+  constexpr size_t kBlock = 64;
+  const size_t n = std::min(a.size(), b.size());
+  size_t at = 0;
+  while (n - at >= kBlock && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) at += kBlock;
+  while (at < n && a[at] == b[at]) ++at;
+  return at;
+}
 
 }  // namespace ek

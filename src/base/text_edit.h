@@ -27,6 +27,8 @@ std::string& TrimPath(std::string& text);
 // C:\FIDO\netmail -> C:\Fido\Netmail; areas.bbs -> Areas.Bbs.
 std::string& CapitalisePath(std::string& text);
 std::string& ReplaceChar(std::string& text, char from, char to);
+// The number of leading characters the two texts share.
+size_t CommonPrefixLength(std::string_view a, std::string_view b);
 // The first word of the text with TrimPath applied, letter case as written.
 std::string FirstPathWord(std::string_view text);
 // FirstPathWord, capitalised (CapitalisePath).

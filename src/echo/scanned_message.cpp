@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/text_edit.h"
 #include "outbound/outbound_journal.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
@@ -26,8 +27,7 @@ void RecordBefore(RunState& run, std::string_view text) {
   const std::string_view before = echo.scannedBytes;
   if (before.size() < kMsgHeaderSize) return;
   const std::string_view oldText = before.substr(kMsgHeaderSize, echo.scannedTextLength);
-  size_t kept = 0;
-  while (kept < oldText.size() && kept < text.size() && oldText[kept] == text[kept]) ++kept;
+  const size_t kept = CommonPrefixLength(oldText, text);
   ScannedMessageBefore record;
   record.path = echo.scannedPath;
   record.header = before.substr(0, kMsgHeaderSize);

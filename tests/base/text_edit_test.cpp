@@ -54,6 +54,30 @@ TEST(CapitalisePath, RaisesFirstCharacterAndAfterSeparators) {
   }
 }
 
+TEST(CommonPrefixLength, CountsTheSharedLeadingCharacters) {
+  const std::string longText(200, 'x');
+  struct Case {
+    const char* name;
+    std::string a, b;
+    size_t want;
+  };
+  const Case cases[] = {
+      {"both empty", "", "", 0},
+      {"one empty", "abc", "", 0},
+      {"differ at once", "abc", "xbc", 0},
+      {"one is the start of the other", "abc", "abcdef", 3},
+      {"equal", longText, longText, 200},
+      {"differ inside a later block", longText, longText.substr(0, 130) + "y" + longText.substr(131), 130},
+      {"differ at the last character", longText, longText.substr(0, 199) + "y", 199},
+      {"differ right after a whole block", longText.substr(0, 64) + "a", longText.substr(0, 64) + "b", 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CommonPrefixLength(c.a, c.b), c.want);
+    EXPECT_EQ(CommonPrefixLength(c.b, c.a), c.want);
+  }
+}
+
 TEST(ReplaceChar, ReplacesEveryOccurrence) {
   std::string text = "a\tb\t\tc";
   EXPECT_EQ(ReplaceChar(text, '\t', ' '), "a b  c");
