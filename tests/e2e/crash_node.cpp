@@ -2,6 +2,8 @@
 
 #include <sys/time.h>
 
+#include <cstdlib>
+
 #include "base/ascii.h"
 #include "base/format.h"
 #include "e2e/toss_node.h"
@@ -10,6 +12,12 @@
 #include "support/packet_reader.h"
 
 namespace ek::e2e {
+
+int KillCount() {
+  const char* text = std::getenv("EK_KILLS");
+  const int kills = text ? std::atoi(text) : 0;
+  return kills > 0 ? kills : 30;
+}
 
 namespace {
 

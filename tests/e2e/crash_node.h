@@ -13,6 +13,10 @@
 
 namespace ek::e2e {
 
+// How many kill rounds a kill test runs: EK_KILLS when set to a positive
+// number (the long form), 30 otherwise.
+int KillCount();
+
 // What the check of a node found.
 struct OnceTally {
   int messages = 0;  // messages given

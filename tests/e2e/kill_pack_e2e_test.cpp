@@ -24,12 +24,6 @@ namespace {
 
 using namespace e2e;
 
-int Kills() {
-  const char* text = std::getenv("EK_KILLS");
-  const int kills = text ? std::atoi(text) : 0;
-  return kills > 0 ? kills : 30;
-}
-
 using Args = std::vector<std::string>;
 
 ek_test::EkResult Run(const PackCrashNode& node, const ScratchDir& dir, const Args& args) {
@@ -68,7 +62,7 @@ void KillAndRunAgain(const Args& args, bool forwarded) {
   // archivers from the disk.
   long full = FullRunMicroseconds(args, forwarded);
   for (int i = 0; i < 2; ++i) full = std::min(full, FullRunMicroseconds(args, forwarded));
-  const int kills = Kills();
+  const int kills = KillCount();
   std::mt19937 random(static_cast<unsigned>(::getpid()));
   OnceTally total;
   int killedMidRun = 0;

@@ -25,12 +25,6 @@ namespace {
 
 using namespace e2e;
 
-int Kills() {
-  const char* text = std::getenv("EK_KILLS");
-  const int kills = text ? std::atoi(text) : 0;
-  return kills > 0 ? kills : 30;
-}
-
 // How a round lays out its node and what its second run must end with.
 struct KillCase {
   Args args;
@@ -74,7 +68,7 @@ void KillRounds(const KillCase& c) {
   // programs from the disk, and a range too wide lets most kills come late.
   long full = FullRunMicroseconds(c);
   for (int i = 0; i < 2; ++i) full = std::min(full, FullRunMicroseconds(c));
-  const int kills = Kills();
+  const int kills = KillCount();
   std::mt19937 random(static_cast<unsigned>(::getpid()));
   OnceTally total;
   int killedMidRun = 0;
