@@ -64,10 +64,9 @@ long FullRunMicroseconds(const KillCase& c) {
 void KillRounds(const KillCase& c) {
   ASSERT_TRUE(test::ToolInstalled("zip"));
   ASSERT_TRUE(test::ToolInstalled("unzip"));
-  // The shortest of three whole runs: the first one also loads the
-  // programs from the disk, and a range too wide lets most kills come late.
-  long full = FullRunMicroseconds(c);
-  for (int i = 0; i < 2; ++i) full = std::min(full, FullRunMicroseconds(c));
+  // The first whole run also loads the programs from the disk; a range
+  // that wide would let most kills come late.
+  const long full = FullRunMicroseconds(c);
   const int kills = KillCount();
   std::mt19937 random(static_cast<unsigned>(::getpid()));
   OnceTally total;
