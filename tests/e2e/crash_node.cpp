@@ -1,8 +1,11 @@
 #include "e2e/crash_node.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/time.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "base/ascii.h"
 #include "base/format.h"
@@ -17,6 +20,13 @@ int KillCount() {
   const char* text = std::getenv("EK_KILLS");
   const int kills = text ? std::atoi(text) : 0;
   return kills > 0 ? kills : 30;
+}
+
+void ReportKills(int kills, int killedMidRun, const OnceTally& total) {
+  std::cout << "kills: " << kills << " (" << killedMidRun << " before the run ended), messages: " << total.messages
+            << ", lost: " << total.lost << ", doubled: " << total.doubled << ", torn: " << total.torn
+            << ", left over: " << total.leftOver << "\n";
+  EXPECT_GT(killedMidRun, kills / 3);  // the kills fell inside the runs
 }
 
 namespace {

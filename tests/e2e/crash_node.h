@@ -17,6 +17,11 @@ namespace ek::e2e {
 // number (the long form), 30 otherwise.
 int KillCount();
 
+struct OnceTally;
+// Prints the figures of a kill test and checks that enough of its kills
+// fell inside the runs.
+void ReportKills(int kills, int killedMidRun, const OnceTally& total);
+
 // What the check of a node found.
 struct OnceTally {
   int messages = 0;  // messages given

@@ -85,10 +85,7 @@ void KillAndRunAgain(const Args& args, bool forwarded) {
     EXPECT_TRUE(tally.clean()) << "round " << round << ":\n" << tally.notes << dir.readFile("Ek.Log");
     total.add(tally);
   }
-  std::cout << "kills: " << kills << " (" << killedMidRun << " before the run ended), messages: " << total.messages
-            << ", lost: " << total.lost << ", doubled: " << total.doubled << ", torn: " << total.torn
-            << ", left over: " << total.leftOver << "\n";
-  EXPECT_GT(killedMidRun, kills / 3);  // the kills fell inside the runs
+  ReportKills(kills, killedMidRun, total);
 }
 
 TEST(KillPack, EveryMessageOnceInTheOutboundAfterAKillAtAnyMoment) { KillAndRunAgain({"PACK"}, false); }

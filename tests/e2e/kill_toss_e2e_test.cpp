@@ -92,10 +92,7 @@ void KillRounds(const KillCase& c) {
     EXPECT_TRUE(tally.clean()) << "round " << round << ":\n" << tally.notes << dir.readFile("Ek.Log");
     total.add(tally);
   }
-  std::cout << "kills: " << kills << " (" << killedMidRun << " before the run ended), messages: " << total.messages
-            << ", lost: " << total.lost << ", doubled: " << total.doubled << ", torn: " << total.torn
-            << ", left over: " << total.leftOver << "\n";
-  EXPECT_GT(killedMidRun, kills / 3);  // the kills fell inside the runs
+  ReportKills(kills, killedMidRun, total);
 }
 
 TEST(KillToss, EveryMessageOnceAfterAKillAtAnyMoment) {

@@ -22,12 +22,9 @@ class DirWatchTest : public ::testing::TestWithParam<bool> {
     watch.setReadAhead(GetParam());
     wd = watch.add(dir.path());
     ASSERT_GE(wd, 0) << dir.path() << " lies on a file system without change notices";
-    // Linux gives the multishot read from 6.7 on; on an older kernel only the
-    // plain read (the instance without read-ahead) has anything to show.
-    if (GetParam() && !watch.readingAhead()) {
-      GTEST_SKIP() << "this kernel reads no notices ahead (Linux 6.7 or later does)";
-    }
-    ASSERT_EQ(watch.readingAhead(), GetParam());
+    // Linux gives the multishot read from 6.7 on.
+    ASSERT_EQ(watch.readingAhead(), GetParam())
+        << "the kernel reads no notices ahead (the multishot read needs Linux 6.7 or later)";
   }
 
   // The names made in the directory since the last call, in their order.

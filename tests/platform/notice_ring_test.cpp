@@ -18,9 +18,9 @@ class NoticeRingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC), 0);
-    // Linux gives the multishot read from 6.7 on; before that the directory
-    // cache reads its descriptor itself (DirWatchTest/ReadAheadOrAsked.*/0).
-    if (!ring.start(pipe_[0])) GTEST_SKIP() << "this kernel reads nothing ahead (Linux 6.7 or later does)";
+    // Linux gives the multishot read from 6.7 on.
+    ASSERT_TRUE(ring.start(pipe_[0]))
+        << "the kernel reads nothing ahead (the multishot read needs Linux 6.7 or later)";
   }
   void TearDown() override {
     ring.stop();
