@@ -20,7 +20,9 @@
 // message in another area than the one before, as a hub passes on what its
 // uplink sent) over 20 and over 100 areas; scan runs the two area counts.
 // Each case is measured in paired runs, ek then its floor on the same node,
-// and reported as the median of the ratios ek time / floor time, with the
+// and reported as the median of the ratios ek time / floor time (wall time,
+// and beside it processor time: user and system time of the ek child against
+// that of the floor's loop, which leaves out waits for a processor), with the
 // peak resident memory of the ek child (getrusage ru_maxrss) over the runs.
 // --areas and --mixed pick one case instead (area by area unless --mixed, 20
 // areas unless --areas).
@@ -229,8 +231,43 @@ void MakeNode(const fs::path& node, const Generated& g, Job job) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+double CpuSeconds(const struct rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall and processor time of a piece of work. Processor time (user and
+// system) leaves out the time the work waited for a processor, which on a
+// shared machine is most of the difference between one run and the next.
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+  Timing& operator+=(const Timing& o) {
+    wall += o.wall;
+    cpu += o.cpu;
+    return *this;
+  }
+};
+
+// Times work done in this process.
+class Stopwatch {
+ public:
+  Stopwatch() : start_(std::chrono::steady_clock::now()), cpu_(SelfCpu()) {}
+  Timing elapsed() const { return {Seconds(std::chrono::steady_clock::now() - start_), SelfCpu() - cpu_}; }
+
+ private:
+  static double SelfCpu() {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return CpuSeconds(u);
+  }
+  std::chrono::steady_clock::time_point start_;
+  double cpu_;
+};
+
 struct TossRun {
   double seconds = 0;
+  double cpuSeconds = 0;
   long maxRssKb = 0;
   int exitCode = -1;
 };
@@ -295,6 +332,7 @@ class Launcher {
       struct rusage usage {};
       wait4(pid, &status, 0, &usage);
       r.seconds = Seconds(std::chrono::steady_clock::now() - start);
+      r.cpuSeconds = CpuSeconds(usage);
       r.maxRssKb = usage.ru_maxrss;
       r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       if (write(out, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) return;
@@ -307,9 +345,9 @@ class Launcher {
 };
 
 // The same number of files of the same sizes in the same directories.
-double RunFloor(const fs::path& node, const Generated& g) {
+Timing RunFloor(const fs::path& node, const Generated& g) {
   std::string bytes;
-  auto start = std::chrono::steady_clock::now();
+  Stopwatch watch;
   for (int a = 0; a < g.areas; ++a) {
     const std::string dir = (node / AreaDir(a)).string();
     unsigned number = 1000;
@@ -325,14 +363,14 @@ double RunFloor(const fs::path& node, const Generated& g) {
       }
     }
   }
-  return Seconds(std::chrono::steady_clock::now() - start);
+  return watch.elapsed();
 }
 
 // Two outbound copies of the packet data after their headers, in writes of
 // 128 KB, as the packet writer appends a flush of queued messages.
-double RunOutboundFloor(const fs::path& node, const Generated& g) {
+Timing RunOutboundFloor(const fs::path& node, const Generated& g) {
   constexpr size_t kChunk = 128 * 1024;
-  auto start = std::chrono::steady_clock::now();
+  Stopwatch watch;
   for (int copy = 0; copy < 2; ++copy) {
     const std::string path = (node / ("Outbound/floor" + std::to_string(copy) + ".OUT")).string();
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -348,11 +386,11 @@ double RunOutboundFloor(const fs::path& node, const Generated& g) {
       std::exit(2);
     }
   }
-  return Seconds(std::chrono::steady_clock::now() - start);
+  return watch.elapsed();
 }
 
 // Every message file of the areas read and written back in place.
-double RunRewriteFloor(const fs::path& node, int areas) {
+Timing RunRewriteFloor(const fs::path& node, int areas) {
   std::vector<std::string> files;
   for (int a = 0; a < areas; ++a) {
     for (const auto& e : fs::directory_iterator(node / AreaDir(a))) {
@@ -360,7 +398,7 @@ double RunRewriteFloor(const fs::path& node, int areas) {
     }
   }
   std::vector<char> buffer(64 * 1024);
-  auto start = std::chrono::steady_clock::now();
+  Stopwatch watch;
   for (const std::string& path : files) {
     int fd = open(path.c_str(), O_RDWR);
     const ssize_t n = fd < 0 ? -1 : read(fd, buffer.data(), buffer.size());
@@ -369,7 +407,7 @@ double RunRewriteFloor(const fs::path& node, int areas) {
       std::exit(2);
     }
   }
-  return Seconds(std::chrono::steady_clock::now() - start);
+  return watch.elapsed();
 }
 
 // Messages in an outbound packet: each echomail message's text starts with
@@ -405,7 +443,8 @@ double Median(std::vector<double> v) {
 
 struct CaseResult {
   Case c;
-  double ratio = 0;
+  double ratio = 0;     // wall time
+  double cpuRatio = 0;  // processor time
   double rate = 0;
   long peakKb = 0;
 };
@@ -432,7 +471,7 @@ bool RunCase(Launcher& launcher, const Options& opt, const fs::path& node, const
     return true;
   }
 
-  std::vector<double> ratios, rates;
+  std::vector<double> ratios, cpuRatios, rates;
   long peakKb = 0;
   for (int run = 0; run < opt.runs; ++run) {
     MakeNode(node, g, opt.job);
@@ -460,18 +499,24 @@ bool RunCase(Launcher& launcher, const Options& opt, const fs::path& node, const
       }
     }
     sync();
-    double floor = opt.job == Job::kToss     ? RunFloor(node, g)
-                   : opt.job == Job::kScan   ? RunRewriteFloor(node, c.areas)
-                                             : RunFloor(node, g) + RunOutboundFloor(node, g);
-    ratios.push_back(t.seconds / floor);
+    Timing floor;
+    if (opt.job == Job::kScan) {
+      floor = RunRewriteFloor(node, c.areas);
+    } else {
+      floor = RunFloor(node, g);
+      if (opt.job == Job::kTossScan) floor += RunOutboundFloor(node, g);
+    }
+    ratios.push_back(t.seconds / floor.wall);
+    cpuRatios.push_back(t.cpuSeconds / floor.cpu);
     rates.push_back(kMessages / t.seconds);
     peakKb = std::max(peakKb, t.maxRssKb);
-    std::printf("run %d: %s %.3f s (%.0f msgs/s, peak %ld KB), floor %.3f s, ratio %.2f\n", run + 1,
-                jobName, t.seconds, kMessages / t.seconds, t.maxRssKb, floor, t.seconds / floor);
+    std::printf("run %d: %s %.3f s (%.0f msgs/s, peak %ld KB), floor %.3f s, ratio %.2f; cpu %.3f s, floor %.3f s, ratio %.2f\n",
+                run + 1, jobName, t.seconds, kMessages / t.seconds, t.maxRssKb, floor.wall, t.seconds / floor.wall,
+                t.cpuSeconds, floor.cpu, t.cpuSeconds / floor.cpu);
   }
-  out = CaseResult{c, Median(ratios), Median(rates), peakKb};
-  std::printf("median over %d runs: %.0f messages/s, ek/floor ratio %.2f, peak memory %ld KB\n", opt.runs,
-              out.rate, out.ratio, out.peakKb);
+  out = CaseResult{c, Median(ratios), Median(cpuRatios), Median(rates), peakKb};
+  std::printf("median over %d runs: %.0f messages/s, ek/floor ratio %.2f (cpu %.2f), peak memory %ld KB\n",
+              opt.runs, out.rate, out.ratio, out.cpuRatio, out.peakKb);
   return true;
 }
 
@@ -560,9 +605,10 @@ int main(int argc, char** argv) {
 
   const char* jobName = opt.job == Job::kToss ? "TOSS" : opt.job == Job::kTossScan ? "TOSS SCAN" : "SCAN";
   std::printf("\n%s, medians over %d paired runs:\n", jobName, opt.runs);
-  std::printf("  %-26s %12s %14s %12s\n", "case", "messages/s", "ek/floor", "peak KB");
+  std::printf("  %-26s %12s %14s %14s %12s\n", "case", "messages/s", "ek/floor", "cpu ek/floor", "peak KB");
   for (const CaseResult& r : results) {
-    std::printf("  %-26s %12.0f %14.2f %12ld\n", CaseName(opt.job, r.c).c_str(), r.rate, r.ratio, r.peakKb);
+    std::printf("  %-26s %12.0f %14.2f %14.2f %12ld\n", CaseName(opt.job, r.c).c_str(), r.rate, r.ratio,
+                r.cpuRatio, r.peakKb);
   }
   if (!opt.keep) fs::remove_all(node);
   return 0;
