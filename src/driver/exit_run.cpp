@@ -45,7 +45,12 @@ void ExitRun(RunState& run, int code) {
 
   WriteScannedMessages(run);
   SaveHighWaterMark(run);
-  if (!run.exportStore.empty() && !run.exportAssembly.empty()) FlushPacketQueue(run);
+  if (!run.exportStore.empty() && !run.exportAssembly.empty()) {
+    FlushPacketQueue(run);
+  } else {
+    // What was written is whole: the messages tossed from a folder go.
+    ConfirmOutboundWrites(run);
+  }
   CloseOpenPackets(run);
   EndOutboundJournal(run);
   if (run.areas.file) {

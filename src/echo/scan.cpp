@@ -46,15 +46,11 @@ size_t ReadUpTo(File& file, char* buffer, size_t count) {
 }
 
 // A local private reply also goes as netmail to the author of the message
-// it answers; the echomail loses its Local bit first, on disk too.
+// it answers; the echomail loses its Local bit first, on disk too, with
+// its write back, whose record is written before the netmail is made.
 void SendPrivately(RunState& run, MsgHeader& header, std::string_view text, std::string_view tag) {
   header.attribute = static_cast<uint16_t>(header.attribute & ~kMsgLocal);
-  uint8_t bytes[kMsgHeaderSize];
-  EncodeMsgHeader(header, bytes);
-  File& file = *run.echo.scannedFile;
-  if (!file.writeAt(0, std::string_view(reinterpret_cast<const char*>(bytes), kMsgHeaderSize))) {
-    DiskFullExit(run);
-  }
+  RewriteScannedHeader(run, header);
   if (SendPrivateReply(run, header, text, tag) == 0) {
     Console(run, "Finishing scan of area %.*s...", static_cast<int>(tag.size()), tag.data());
   }
@@ -95,11 +91,11 @@ void ScanMessage(RunState& run, std::string_view tag, size_t size) {
   } else {
     ExportEchoMessage(run, text.data(), origin, tag, header);
   }
-  echo.scannedBytes = {};
   if (run.cfg.netmailPrivateEchomail && (header.attribute & kMsgPrivate) &&
       (header.attribute & kMsgLocal) && header.replyTo != 0) {
     SendPrivately(run, header, text, tag);
   }
+  echo.scannedBytes = {};
 }
 
 // The scan of the area just activated, as the scan drivers do it.

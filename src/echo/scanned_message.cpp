@@ -72,6 +72,31 @@ void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_v
   run.echo.scannedFileSize = length;
 }
 
+void RewriteScannedHeader(RunState& run, const MsgHeader& header) {
+  EchoExportState& echo = run.echo;
+  if (!echo.scannedFile) return;
+  std::string bytes(kMsgHeaderSize, '\0');
+  EncodeMsgHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
+  if (!echo.rewrite) {
+    // Only the header changes: the text stays as it is.
+    RecordBefore(run, echo.scannedBytes.substr(kMsgHeaderSize, echo.scannedTextLength));
+    ScannedRewrite& rewrite = echo.rewrite.emplace();
+    rewrite.bytes = std::move(bytes);
+    return;
+  }
+  ScannedRewrite& rewrite = *echo.rewrite;
+  if (rewrite.at > static_cast<int64_t>(kMsgHeaderSize)) {
+    // The write back began after the text: it begins with the header now,
+    // the text between as it was read.
+    const size_t at = static_cast<size_t>(rewrite.at);
+    bytes += echo.scannedBytes.substr(kMsgHeaderSize, at - kMsgHeaderSize);
+    rewrite.bytes = bytes + rewrite.bytes;
+    rewrite.at = 0;
+  } else if (rewrite.at == 0 && rewrite.bytes.size() >= kMsgHeaderSize) {
+    rewrite.bytes.replace(0, kMsgHeaderSize, bytes);
+  }
+}
+
 void KeepScannedRewrite(RunState& run) {
   EchoExportState& echo = run.echo;
   if (!echo.rewrite) return;

@@ -25,6 +25,10 @@ struct RunState;
 void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_view text,
                            std::string_view trailer);
 
+// The scanned message gets `header` with its write back (one made for the
+// header alone when it has none), recorded and waiting as that is.
+void RewriteScannedHeader(RunState& run, const MsgHeader& header);
+
 // The scan is done with the current message: its write back, if any, is
 // kept with its file (and the kept ones are written when there are many).
 void KeepScannedRewrite(RunState& run);

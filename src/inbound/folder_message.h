@@ -39,6 +39,7 @@ struct FolderMessage {
   std::string path;
   std::unique_ptr<File> file;  // open for reading and writing
   MsgHeader header;
+  std::string headerBytes;     // the header as read
   std::string head;            // the first bytes of the text, up to a NUL
   bool haveText = false;       // `text` holds the whole text
   std::string text;

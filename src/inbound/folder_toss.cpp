@@ -14,6 +14,7 @@
 #include "msgbase/message_date.h"
 #include "msgbase/origin_line.h"
 #include "msgbase/own_addresses.h"
+#include "outbound/outbound_journal.h"
 #include "run/run_state.h"
 #include "run/store_message.h"
 
@@ -36,6 +37,19 @@ std::string ReadTossText(File& file) {
 void Delete(RunState& run, const std::string& path) {
   if (!run.host.remove(path)) LogSystemError(run.log, Format("!Error: Can't delete '%s'", path.c_str()));
 }
+
+// While it lives, the files the run stores are recorded in the outbound
+// progress record before they are made.
+class StoresRecorded {
+ public:
+  explicit StoresRecorded(RunState& run) : run_(run) { run_.outJournal.beforeStore = RecordFileBeforeCreate; }
+  ~StoresRecorded() { run_.outJournal.beforeStore = nullptr; }
+  StoresRecorded(const StoresRecorded&) = delete;
+  StoresRecorded& operator=(const StoresRecorded&) = delete;
+
+ private:
+  RunState& run_;
+};
 
 }  // namespace
 
@@ -78,6 +92,7 @@ void TossFolderEchomail(FolderPass& pass, FolderMessage& m) {
     m.text = ReadTossText(*m.file);
     m.haveText = true;
   }
+  const int64_t size = m.file ? m.file->size() : -1;
   m.file.reset();
 
   // The text to toss starts after the area line.
@@ -124,6 +139,10 @@ void TossFolderEchomail(FolderPass& pass, FolderMessage& m) {
 
   header.attribute &= 0xFE13;
   ++area.tossed;
+  // The message's file in its area and its copies to the links are undone
+  // when the run ends before they are confirmed; it leaves the folder only
+  // then.
+  StoresRecorded recorded(run);
   bool stored;
   if (run.opt.runMode == kModeTossScan) {
     std::vector<char> writable(body.begin(), body.end());
@@ -135,7 +154,7 @@ void TossFolderEchomail(FolderPass& pass, FolderMessage& m) {
     Progress(run.log, "\n");
   }
   // A message that found no place in its area stays in the folder.
-  if (stored) Delete(run, m.path);
+  if (stored) DeleteWhenConfirmed(run, m.path, size, m.headerBytes);
 }
 
 }  // namespace ek

@@ -16,8 +16,10 @@
 #include "msgbase/message_dir.h"
 #include "msgbase/own_addresses.h"
 #include "netmail/kludge_line.h"
+#include "echo/packet_queue.h"
 #include "netmail/point_mapping.h"
 #include "outbound/netmail_packer.h"
+#include "outbound/outbound_journal.h"
 #include "run/area_records.h"
 #include "run/report.h"
 #include "run/run_end.h"
@@ -184,6 +186,7 @@ void HandleMessage(FolderPass& pass, uint16_t number) {
     return;
   }
   DecodeMsgHeader(bytes, m.header);
+  m.headerBytes.assign(reinterpret_cast<const char*>(bytes), kMsgHeaderSize);
   if (!IsWellFormed(m.header)) {
     LogMessage(run.log, Format("!Grunged header in '%s'. Skipping.", m.path.c_str()));
     return;
@@ -237,6 +240,10 @@ void ProcessMessageFolder(RunState& run, std::string_view folder) {
   for (size_t i = 0; i < pass.numbers.size(); ++i) {
     HandleMessage(pass, pass.numbers[i]);
   }
+  // The copies of the messages tossed are written and confirmed, and those
+  // messages deleted from the folder, before their duplicate keys are saved.
+  if (!run.exportStore.empty()) FlushPacketQueue(run);
+  ConfirmOutboundWrites(run);
   SaveDupeArea(run);
   ReportAreas(run);
 }

@@ -11,6 +11,7 @@
 #include "msgbase/message_dir.h"
 #include "msgbase/origin_line.h"
 #include "msgbase/stored_message.h"
+#include "outbound/outbound_journal.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
 
@@ -80,26 +81,11 @@ std::optional<NetAddress> ReplyAddress(RunState& run, uint16_t answered) {
 int SendPrivateReply(RunState& run, const MsgHeader& header, std::string_view text,
                      std::string_view tag) {
   Config& cfg = run.cfg;
-  uint16_t& counter = cfg.netmailNextMsg;
-  if (counter == 0) counter = NextMessageNumber(run.host, cfg.netmailDir);
-  std::string name;
-  std::unique_ptr<File> file = CreateNextMessageFile(run.host, run.log, cfg.netmailDir, counter, name, false);
-  if (!file) {
-    LogSystemError(run.log, "!Unable to create netmail msg");
-    return -1;
-  }
-
   std::optional<NetAddress> to = ReplyAddress(run, header.replyTo);
   if (!to) {
-    file->close();
-    file.reset();
-    run.host.remove(name);
-    counter = static_cast<uint16_t>(counter - 1);
     Progress(run.log, "\r\nCan't seem to find the reply address.\n");
     return -1;
   }
-  Progress(run.log, Format("\r\nSending privately via NetMail to %d:%d/%d.%d...\n", to->zone,
-                           to->net, to->node, to->point));
 
   const NetAddress& self = cfg.mainAddress;
   MsgHeader netmail = header;
@@ -125,9 +111,29 @@ int SendPrivateReply(RunState& run, const MsgHeader& header, std::string_view te
                   static_cast<int>(tag.size()), tag.data());
   bytes += text.substr(0, text.find('\0'));
   bytes += '\0';
+
+  uint16_t& counter = cfg.netmailNextMsg;
+  if (counter == 0) counter = NextMessageNumber(run.host, cfg.netmailDir);
+  // The netmail belongs with the scan's write back of the echomail: a run
+  // ending before that is confirmed has it deleted, and the next scan of
+  // the message sends it again.
+  if (counter != 0 && !RecordFileBeforeCreate(run, cfg.netmailDir, counter, bytes)) DiskFullExit(run);
+  std::string name;
+  std::unique_ptr<File> file = CreateNextMessageFile(run.host, run.log, cfg.netmailDir, counter, name, false);
+  if (!file) {
+    LogSystemError(run.log, "!Unable to create netmail msg");
+    return -1;
+  }
+  Progress(run.log, Format("\r\nSending privately via NetMail to %d:%d/%d.%d...\n", to->zone,
+                           to->net, to->node, to->point));
   bool written = file->writeAll(bytes);
   bool closed = file->close();
-  if (!written || !closed) DiskFullExit(run);
+  if (!written || !closed) {
+    // No netmail cut short is left to be sent.
+    file.reset();
+    run.host.remove(name);
+    DiskFullExit(run);
+  }
   return 0;
 }
 

@@ -8,7 +8,9 @@
 #include "base/format.h"
 #include "log/log.h"
 #include "msgbase/high_water_mark.h"
+#include "msgbase/message_dir.h"
 #include "msgbase/msg_header.h"
+#include "msgbase/stored_message.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
 
@@ -20,7 +22,13 @@ constexpr std::string_view kJournalName = "EKOUT.JNL";
 // A record never grows to this; anything longer is no record of ours.
 constexpr int64_t kMaxJournalSize = 64 * 1024 * 1024;
 
-enum : uint8_t { kRecordPacket = 'P', kRecordMessage = 'M', kRecordConfirmed = 'C' };
+enum : uint8_t {
+  kRecordPacket = 'P',
+  kRecordMessage = 'M',
+  kRecordConfirmed = 'C',
+  kRecordMadeFile = 'F',
+  kRecordHandled = 'H',
+};
 
 const std::string& JournalPath(RunState& run) {
   OutboundJournalState& journal = run.outJournal;
@@ -33,6 +41,7 @@ void Remove(RunState& run) {
   journal.file.reset();
   journal.unitOpen = false;
   journal.listed.clear();
+  journal.toDelete.clear();
   if (run.host.exists(JournalPath(run)) && !run.host.remove(JournalPath(run))) {
     LogSystemError(run.log, Format("!Unable to delete '%s'", JournalPath(run).c_str()));
   }
@@ -112,6 +121,50 @@ void UndoPacket(RunState& run, const OutboundJournalRecords::Packet& packet) {
   }
 }
 
+// Sets the mark of the area in `markDirectory` back below message `number`
+// of it.
+void SetMarkBelow(RunState& run, const std::string& path, const std::string& markDirectory,
+                  uint8_t selectedMark, uint16_t number) {
+  // Only the mark of the message's own directory.
+  if (number == 0 || markDirectory.empty() || !StartsWithNoCase(path, markDirectory)) return;
+  HighWaterMark hwm;
+  if (!LoadHighWaterMark(run.host, markDirectory, selectedMark, hwm)) return;
+  if (hwm.value < number) return;
+  hwm.value = static_cast<uint16_t>(number - 1);
+  StoreHighWaterMark(run.host, run.log, run.cfg.opusDate, markDirectory, hwm);
+}
+
+// Deletes a message file the unconfirmed writes made (or the part of it
+// that was written), wherever from its first number its store put it.
+void UndoMadeFile(RunState& run, const OutboundJournalRecords::MadeFile& made) {
+  if (made.bytes.size() < kMsgHeaderSize) return;
+  uint16_t at = 0;
+  if (FindStoredCopy(run.host, run.log, made.directory, made.number, made.bytes, &at) != StoredCopy::kWhole) return;
+  const std::string path = MessageFileName(run.log.pathForm, made.directory, at);
+  if (!run.host.remove(path)) {
+    LogSystemError(run.log, Format("!Unable to delete '%s'", path.c_str()));
+    return;
+  }
+  LogMessage(run.log, Format("!Deleted '%s', made by a run that did not finish", path.c_str()));
+  SetMarkBelow(run, path, made.markDirectory, made.selectedMark, at);
+}
+
+// Deletes a folder message whose toss was confirmed, unless another file
+// took its place since.
+void DeleteHandled(RunState& run, const OutboundJournalRecords::Handled& handled) {
+  if (!NamesOurKind(handled.path, ".MSG", false) || handled.header.size() != kMsgHeaderSize) return;
+  std::unique_ptr<File> file = run.host.open(handled.path, OpenMode::Read);
+  if (!file) return;  // deleted already
+  std::string header(kMsgHeaderSize, '\0');
+  const bool same = file->size() == static_cast<int64_t>(handled.size) &&
+                    file->readFully(header.data(), header.size()) && header == handled.header;
+  file.reset();
+  if (!same) return;
+  if (!run.host.remove(handled.path)) {
+    LogSystemError(run.log, Format("!Error: Can't delete '%s'", handled.path.c_str()));
+  }
+}
+
 // Gives a scanned message its bytes from before it was written back, and
 // sets its area's mark back below it.
 void UndoMessage(RunState& run, const OutboundJournalRecords::Message& message) {
@@ -124,22 +177,22 @@ void UndoMessage(RunState& run, const OutboundJournalRecords::Message& message) 
     ok = file->close() && ok;
     if (!ok) LogSystemError(run.log, Format("!Unable to restore '%s'", message.path.c_str()));
   }
-  // Only the mark of the message's own directory.
-  if (message.number == 0 || message.markDirectory.empty() ||
-      !StartsWithNoCase(message.path, message.markDirectory)) {
-    return;
+  SetMarkBelow(run, message.path, message.markDirectory, message.selectedMark, message.number);
+}
+
+// Deletes the folder messages waiting for the confirmation just written.
+void DeleteTossed(RunState& run) {
+  for (const std::string& path : run.outJournal.toDelete) {
+    if (!run.host.remove(path)) LogSystemError(run.log, Format("!Error: Can't delete '%s'", path.c_str()));
   }
-  HighWaterMark hwm;
-  if (!LoadHighWaterMark(run.host, message.markDirectory, message.selectedMark, hwm)) return;
-  if (hwm.value < message.number) return;
-  hwm.value = static_cast<uint16_t>(message.number - 1);
-  StoreHighWaterMark(run.host, run.log, run.cfg.opusDate, message.markDirectory, hwm);
+  run.outJournal.toDelete.clear();
 }
 
 }  // namespace
 
 OutboundJournalRecords ParseOutboundJournal(std::string_view bytes) {
   OutboundJournalRecords records;
+  std::vector<OutboundJournalRecords::Handled> handled;  // since the last confirmation
   size_t at = 0;
   CheckedRecord record;
   while (NextCheckedRecord(bytes, at, record)) {
@@ -162,6 +215,22 @@ OutboundJournalRecords ParseOutboundJournal(std::string_view bytes) {
       message.selectedMark = fields.get8();
       if (!fields.ok() || message.path.empty()) break;
       records.messages.push_back(std::move(message));
+    } else if (record.kind == kRecordMadeFile) {
+      OutboundJournalRecords::MadeFile made;
+      made.directory = fields.text();
+      made.number = fields.get16();
+      made.bytes = fields.text();
+      made.markDirectory = fields.text();
+      made.selectedMark = fields.get8();
+      if (!fields.ok() || made.directory.empty()) break;
+      records.made.push_back(std::move(made));
+    } else if (record.kind == kRecordHandled) {
+      OutboundJournalRecords::Handled message;
+      message.path = fields.text();
+      message.size = fields.get32();
+      message.header = fields.text();
+      if (!fields.ok() || message.path.empty()) break;
+      handled.push_back(std::move(message));
     } else if (record.kind == kRecordConfirmed) {
       const bool namesPacket = fields.get8() != 0;
       JournalPacket packet;
@@ -175,6 +244,11 @@ OutboundJournalRecords ParseOutboundJournal(std::string_view bytes) {
       records.below = below;
       records.packets.clear();
       records.messages.clear();
+      records.made.clear();
+      // Only those of the last confirmation can be left: each
+      // confirmation's are deleted once it is written.
+      records.handled = std::move(handled);
+      handled.clear();
     } else {
       break;
     }
@@ -196,6 +270,8 @@ void RecoverOutboundJournal(RunState& run) {
   // was before the first.
   for (size_t i = records.packets.size(); i-- > 0;) UndoPacket(run, records.packets[i]);
   for (size_t i = records.messages.size(); i-- > 0;) UndoMessage(run, records.messages[i]);
+  for (size_t i = records.made.size(); i-- > 0;) UndoMadeFile(run, records.made[i]);
+  for (const OutboundJournalRecords::Handled& handled : records.handled) DeleteHandled(run, handled);
 
   if (records.confirmed && records.namesPacket) {
     journal.haveEarlier = true;
@@ -262,10 +338,39 @@ bool WriteMessageRecords(RunState& run) {
   return true;
 }
 
+bool RecordFileBeforeCreate(RunState& run, std::string_view directory, uint16_t number,
+                            std::string_view bytes) {
+  OutboundJournalState& journal = run.outJournal;
+  const bool ofArea = !run.areas.current.directory.empty() && directory == run.areas.current.directory;
+  std::string body;
+  PutFieldText(body, directory);
+  PutField16(body, number);
+  PutFieldText(body, bytes);
+  PutFieldText(body, ofArea ? directory : std::string_view());
+  body += static_cast<char>(run.hwm.selected);
+  std::string records = journal.unwritten;
+  AppendCheckedRecord(records, kRecordMadeFile, body);
+  if (!Append(run, records)) return false;
+  journal.unwritten.clear();
+  journal.unitOpen = true;
+  return true;
+}
+
+void DeleteWhenConfirmed(RunState& run, const std::string& path, int64_t size, std::string_view header) {
+  OutboundJournalState& journal = run.outJournal;
+  std::string body;
+  PutFieldText(body, path);
+  PutField32(body, static_cast<uint32_t>(size < 0 ? 0 : size));
+  PutFieldText(body, header);
+  AppendCheckedRecord(journal.unwritten, kRecordHandled, body);
+  journal.toDelete.push_back(path);
+}
+
 void ConfirmOutboundWrites(RunState& run) {
   OutboundJournalState& journal = run.outJournal;
-  if (!journal.unitOpen) return;
-  if (!run.journal.active) {
+  if (!journal.unitOpen && journal.toDelete.empty()) return;
+  const bool inHand = run.journal.active;
+  if (!inHand && journal.toDelete.empty()) {
     // Nothing is left to undo: the record is emptied, and goes when the
     // run is done with the outbound.
     if (journal.file && journal.file->truncate(0) && journal.file->seek(0)) {
@@ -276,18 +381,26 @@ void ConfirmOutboundWrites(RunState& run) {
     }
     return;
   }
-  // The messages before the one in hand are handled.
-  journal.below = std::max(journal.below, run.journal.offset);
-  std::string body, records;
-  body += '\1';
-  PutPacket(body, run.journal.packet);
+  std::string body, records = std::move(journal.unwritten);
+  journal.unwritten.clear();
+  if (inHand) {
+    // The messages before the one in hand are handled.
+    journal.below = std::max(journal.below, run.journal.offset);
+    body += '\1';
+    PutPacket(body, run.journal.packet);
+  } else {
+    body += '\0';
+  }
   PutField32(body, journal.below);
   AppendCheckedRecord(records, kRecordConfirmed, body);
   // Unconfirmed, the writes would be undone by the next run while the toss
-  // journal may pass over their messages.
+  // journal may pass over their messages, or the folder messages are gone.
   if (!Append(run, records)) DiskFullExit(run);
   journal.unitOpen = false;
   journal.listed.clear();
+  DeleteTossed(run);
+  // With no packet in hand, nothing is left to undo or to delete.
+  if (!inHand && journal.file && !(journal.file->truncate(0) && journal.file->seek(0))) Remove(run);
 }
 
 uint32_t BeginOutboundPacket(RunState& run, const JournalPacket& packet) {

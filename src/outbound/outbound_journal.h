@@ -5,7 +5,11 @@
 //
 // Before the first bytes go onto a packet, a record names it with its
 // length (or tells that the write makes it); before a scanned message is
-// written back, a record holds the bytes the write replaces. Once the
+// written back, a record holds the bytes the write replaces; before a
+// message file is made that belongs with them (the netmail of a private
+// reply, a message tossed from a message folder), a record holds where it
+// goes and its bytes. A message tossed from a folder stays there until the
+// writes are confirmed; a record names it, to be deleted then. Once the
 // writes of a stretch of messages are all done, a record confirms them,
 // naming the toss packet in hand and how far its messages are exported.
 // Each record carries its length and a check (base/checked_records.h).
@@ -14,9 +18,13 @@
 // records after the last confirmation name: each packet is cut back to its
 // length and given its end mark again, a packet the writes made is deleted,
 // each scanned message gets its old bytes back and its area's high water
-// mark is set back below it. Those messages are then exported again: the
-// scan finds them unscanned, the toss of the packet named last exports its
-// stored messages from the first one not confirmed (inbound/packet_tosser).
+// mark is set back below it, each message file made is deleted (and the
+// mark of its area set below it). The folder messages the last
+// confirmation covers are deleted, when the run ended before it did so.
+// The messages undone are then exported again: the scan finds them
+// unscanned, the toss of the packet named last exports its stored messages
+// from the first one not confirmed (inbound/packet_tosser), the folder toss
+// finds its messages still in the folder.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +75,24 @@ struct OutboundJournalRecords {
     uint16_t number = 0;
     uint8_t selectedMark = 1;
   };
+  struct MadeFile {
+    std::string directory;
+    uint16_t number = 0;  // the first number its store tried
+    std::string bytes;
+    std::string markDirectory;  // empty: no mark to set back
+    uint8_t selectedMark = 1;
+  };
   std::vector<Packet> packets;
   std::vector<Message> messages;
+  std::vector<MadeFile> made;
+  // The folder messages the last confirmation covers: their size and
+  // header, as they were when they were tossed.
+  struct Handled {
+    std::string path;
+    uint32_t size = 0;
+    std::string header;
+  };
+  std::vector<Handled> handled;
 };
 
 // The records of a file's bytes, up to the first one cut short or damaged.
@@ -100,9 +124,24 @@ void RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before)
 // could not be written whole.
 bool WriteMessageRecords(RunState& run);
 
+// A message file is about to be made in `directory`, from `number` on (a
+// taken number is stepped over), holding `bytes`: recorded, with the
+// records kept so far, in one write, so that a run ending before the
+// writes are confirmed has it deleted. A file of the current area's
+// directory has the area's mark set back below it then. False when the
+// record could not be written (the caller stops the run).
+bool RecordFileBeforeCreate(RunState& run, std::string_view directory, uint16_t number,
+                            std::string_view bytes);
+
+// A message tossed from a message folder, `size` bytes long and beginning
+// with `header`, is deleted once the writes recorded so far are confirmed
+// (its record goes with the confirmation). Until then it stays, so that a
+// run ending first leaves it to be tossed again.
+void DeleteWhenConfirmed(RunState& run, const std::string& path, int64_t size, std::string_view header);
+
 // The writes recorded since the last confirmation are whole: confirms them
 // for the toss packet in hand (run.journal), or, with none in hand, lets
-// the record go.
+// the record go. The folder messages waiting for it are deleted.
 void ConfirmOutboundWrites(RunState& run);
 
 // A toss packet is taken in hand: the progress record of another packet

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
 #include "run/toss_journal.h"
 
 namespace ek {
+
+struct RunState;
 
 struct OutboundJournalState {
   std::string path;            // host path, fixed at the first use
@@ -21,6 +24,14 @@ struct OutboundJournalState {
   bool unitOpen = false;
   std::vector<std::string> listed;
   std::string unwritten;  // records of scanned messages not yet written
+  // Folder messages tossed, deleted at the next confirmation.
+  std::vector<std::string> toDelete;
+  // Set while the stores of the run are recorded before their files are
+  // made (the toss of a message folder): given the directory, the number
+  // the store tries first and the file's bytes; false when the record
+  // could not be written.
+  bool (*beforeStore)(RunState& run, std::string_view directory, uint16_t number,
+                      std::string_view bytes) = nullptr;
 
   // The last confirmed record of an earlier run named this toss packet:
   // the messages before `earlierBelow` had all their copies written.

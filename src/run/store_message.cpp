@@ -40,6 +40,15 @@ bool StoreMessage(RunState& run, const MsgHeader& header, std::string_view text,
     return true;
   }
   if (counter == 0) counter = NextMessageNumber(run.host, directory);
+  // A store whose file the outbound progress record must know of first
+  // (the toss of a message folder), so that a run ending before its copies
+  // are confirmed has it deleted.
+  const auto beforeStore = run.outJournal.beforeStore;
+  if (beforeStore && counter != 0 &&
+      !beforeStore(run, directory, counter, StoredMessageBytes(header, text, extra, prefix))) {
+    TakeBackPendingDupe(run.dupes);
+    DiskFullExit(run);
+  }
   // The journal knows where the message goes before its file exists, so
   // that a run ending in between leaves no doubt the next one cannot settle.
   if (JournalBeforeStore(run, directory, counter)) {

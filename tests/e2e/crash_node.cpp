@@ -112,6 +112,41 @@ void CrashNode::writeLocalMessages(std::mt19937& random, int perArea) {
   }
 }
 
+void CrashNode::makePrivateReplies() {
+  dir_.writeFile("Ek.Cfg", dir_.readFile("Ek.Cfg") + "netmail_private_echomail\n");
+  for (const char* area : kAreaDirs) {
+    const std::string answered = Format("%s/2.MSG", area);
+    std::string bytes = dir_.readFile(answered);
+    if (bytes.find(" * Origin: ") == std::string::npos) {
+      bytes.insert(bytes.size() - 1, "--- \r * Origin: there (2:250/99)\r");
+      dir_.writeFile(answered, bytes);
+    }
+  }
+  int n = 0;
+  for (const auto& [subject, file] : local_) {
+    if (n++ % 3 != 1 || file.ends_with("/2.MSG")) continue;
+    std::string bytes = dir_.readFile(file);
+    MsgHeader header = test::MessageFileHeader(bytes);
+    header.attribute |= kMsgPrivate;
+    header.replyTo = 2;
+    dir_.writeFile(file, test::MessageFileBytes(header, bytes.substr(kMsgHeaderSize, bytes.size() - kMsgHeaderSize - 1)));
+    replies_[subject] = 1;
+  }
+}
+
+void CrashNode::dropFolderMail(std::mt19937& random, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string subject = Format("folder %d", next_++);
+    const int area = static_cast<int>(random() % 2);
+    const MsgHeader header = test::MessageHeader({"Someone", "All", subject, "01 Jan 26  10:00:00"}, 0,
+                                                 static_cast<uint16_t>(kLink.net), static_cast<uint16_t>(kLink.node),
+                                                 static_cast<uint16_t>(kUs.net), static_cast<uint16_t>(kUs.node));
+    const std::string text = ek_test::EchomailText(kAreaTags[area], std::string(random() % 2000, 'z'), kLink);
+    dir_.writeFile(Format("Bad/%d.MSG", i + 1), test::MessageFileBytes(header, text));
+    where_[subject] = kAreaDirs[area];
+  }
+}
+
 void CrashNode::bundleForLinks() {
   dir_.writeFile("Ek.Cfg", dir_.readFile("Ek.Cfg") + "routing_config_file Route.Cfg\nold_arcmail_ext\n");
   dir_.writeFile("Route.Cfg", "send crash 2:250/30\nsend normal 2:250/40\n");
@@ -215,8 +250,9 @@ OnceTally CrashNode::checkOutbound() const {
 
 OnceTally CrashNode::check() const {
   OnceTally tally;
-  tally.messages = static_cast<int>(where_.size());
+  tally.messages = static_cast<int>(where_.size() + replies_.size());
   std::map<std::string, int> seen;
+  std::map<std::string, int> replies;  // netmail copies of private replies
   auto read = [&](const std::string& rel, bool counted) {
     for (const std::string& name : dir_.listNames(rel)) {
       const std::string bytes = dir_.readFile(rel + "/" + name);
@@ -230,6 +266,10 @@ OnceTally CrashNode::check() const {
       MsgHeader header;
       DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), header);
       const std::string subject(FieldText(header.subject));
+      if (rel == "Netmail" && replies_.count(subject) != 0) {
+        ++replies[subject];
+        continue;
+      }
       const auto expected = where_.find(subject);
       if (!counted || expected == where_.end() || expected->second != rel) {
         ++tally.doubled;
@@ -249,6 +289,16 @@ OnceTally CrashNode::check() const {
     } else if (n > 1) {
       tally.doubled += n - 1;
       tally.notes += Format("'%s' %d times in %s\n", subject.c_str(), n, where.c_str());
+    }
+  }
+  for (const auto& [subject, wanted] : replies_) {
+    const int n = replies[subject];
+    if (n < wanted) {
+      ++tally.lost;
+      tally.notes += "private reply '" + subject + "' not sent as netmail\n";
+    } else if (n > wanted) {
+      tally.doubled += n - wanted;
+      tally.notes += Format("private reply '%s' sent %d times as netmail\n", subject.c_str(), n);
     }
   }
   for (const std::string& name : dir_.listNames("Inbound")) {

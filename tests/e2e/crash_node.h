@@ -56,6 +56,17 @@ class CrashNode {
   // and without origin lines; a scan sends each to every link of its area.
   void writeLocalMessages(std::mt19937& random, int perArea);
 
+  // Every third local message becomes a private reply to message 2 of its
+  // area (given an origin line of 2:250/99 when it has none), and the node
+  // sends such replies as netmail: each must be in the netmail directory
+  // exactly once.
+  void makePrivateReplies();
+
+  // Writes `count` echomail messages for this node into the bad-message
+  // directory, as a folder toss finds them there: from 2:250/20, of one of
+  // the two areas at random, with SEEN-BY and PATH of 2:250/20.
+  void dropFolderMail(std::mt19937& random, int count);
+
   // A routing file for PACK: the packets of 2:250/30 go into crash and
   // those of 2:250/40 into normal zip bundles.
   void bundleForLinks();
@@ -75,6 +86,7 @@ class CrashNode {
   std::map<std::string, std::string> where_;  // subject -> directory
   std::vector<std::string> links_;            // the links' .OUT packets
   std::map<std::string, std::string> local_;  // subject -> message file
+  std::map<std::string, int> replies_;        // subject -> its netmail copies expected
   bool bundles_ = false;                      // PACK bundles for the links
 };
 

@@ -2,7 +2,8 @@
 // where it belongs exactly once, no message file is torn, nothing is left
 // in the inbound. TOSS over packets and a bundle; TOSS SCAN of the same
 // mail forwarded to two links, each of whose .OUT packets must then hold
-// every message once and whole; SCAN of local messages. EK_KILLS sets the
+// every message once and whole; SCAN of local messages, with private
+// replies among them; TOSS and TOSS SCAN of echomail in a message folder. EK_KILLS sets the
 // number of kills of each (default 30); the long form (docs/testing.md) is
 // EK_KILLS=500.
 #include <gtest/gtest.h>
@@ -128,6 +129,34 @@ TEST(KillToss, ScanSendsEveryLocalMessageOnceToEachLink) {
                 node.writeLocalMessages(random, 120);
               },
               {0, 4},
+              true});
+}
+
+// Private replies among the local messages: the netmail of each is there
+// once, however the run ended.
+TEST(KillToss, ScanSendsEveryPrivateReplyOnceAsNetmail) {
+  KillRounds({{"SCAN"},
+              [](CrashNode& node, std::mt19937& random) {
+                node.linkTwoNodes();
+                node.writeLocalMessages(random, 90);
+                node.makePrivateReplies();
+              },
+              {0, 4},
+              true});
+}
+
+// Echomail in the bad-message folder, tossed by TOSS alone and by TOSS SCAN.
+TEST(KillToss, TossOfAFolderStoresEveryMessageOnce) {
+  KillRounds({{"TOSS"}, [](CrashNode& node, std::mt19937& random) { node.dropFolderMail(random, 200); }, {0, 1}});
+}
+
+TEST(KillToss, TossAndScanOfAFolderForwardsEveryMessageOnceToEachLink) {
+  KillRounds({{"TOSS", "SCAN"},
+              [](CrashNode& node, std::mt19937& random) {
+                node.linkTwoNodes();
+                node.dropFolderMail(random, 200);
+              },
+              {0, 1, 4},
               true});
 }
 
