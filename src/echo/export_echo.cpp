@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "log/log.h"
 #include "netmail/inbound_flag.h"
 #include "outbound/open_packets.h"
+#include "outbound/outbound_journal.h"
 #include "outbound/pack_executor.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
@@ -269,6 +271,12 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
 
   QueueSpecialCopies(run, lists, head, text);
   if (!scanning) Progress(run.log, "\n");
+  // A folder message is deleted with the confirmation of its store and
+  // copies, which may come as soon as the message ends.
+  if (std::optional<EchoExportState::FolderSource>& source = run.echo.folderSource) {
+    if (storedOk) DeleteWhenConfirmed(run, source->path, source->size, source->header);
+    source.reset();
+  }
   EndQueuedMessage(run);
   CheckMaxMsgs(run);
   return storedOk;

@@ -103,7 +103,13 @@ void WriteStraight(RunState& run, std::string_view head, std::string_view body,
 
 void Flush(RunState& run, bool confirm, size_t count);
 
-bool MidMessage(const PacketQueueState& queue) { return queue.messageOpen && queue.messageHasCopies; }
+// Between the copies of one message, or within the export of a folder
+// message (whose store the confirmation must not cover before the folder
+// message is named for deletion): the writes are not confirmed.
+bool MidMessage(const RunState& run) {
+  const PacketQueueState& queue = run.queue;
+  return queue.messageOpen && (queue.messageHasCopies || run.echo.folderSource);
+}
 
 void EmptyQueue(RunState& run) {
   PacketQueueState& queue = run.queue;
@@ -172,7 +178,7 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   }
   // The copies of one message are written together: room is made before
   // its first copy, and the store grows for copies of it that do not fit.
-  if (!MidMessage(queue) && (queue.freeBytes < need || queue.index.size() >= kQueueCapacity)) {
+  if (!MidMessage(run) && (queue.freeBytes < need || queue.index.size() >= kQueueCapacity)) {
     FlushPacketQueue(run);
   }
   if (queue.freeBytes < need) {
@@ -200,7 +206,7 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
 }
 
 void FlushPacketQueue(RunState& run) {
-  Flush(run, !MidMessage(run.queue), run.queue.index.size());
+  Flush(run, !MidMessage(run), run.queue.index.size());
 }
 
 void StartQueuedMessage(RunState& run) {

@@ -147,7 +147,12 @@ void TossFolderEchomail(FolderPass& pass, FolderMessage& m) {
   if (run.opt.runMode == kModeTossScan) {
     std::vector<char> writable(body.begin(), body.end());
     writable.push_back('\0');
+    // The export names the message for deletion before its end, when
+    // stored.
+    run.echo.folderSource = EchoExportState::FolderSource{m.path, size, m.headerBytes};
     stored = ExportEchoMessage(run, writable.data(), origin, tag, header);
+    if (!run.echo.folderSource) return;
+    run.echo.folderSource.reset();
   } else {
     ProgressFormat(run.log, "%s -=> ", tag.c_str());
     stored = StoreMessage(run, header, body, "", current.directory, area.nextMessage);

@@ -50,6 +50,16 @@ struct EchoExportState {
   // The message in hand was stored by a run that ended before its copies
   // were written: it is exported again, not stored again.
   bool storedBefore = false;
+  // The message in hand is tossed from a message folder: the file it lies
+  // in, its size and its header as read. It leaves the folder once its
+  // store and copies are confirmed: no flush confirms the writes while it
+  // is in hand, and its export names it for deletion before it ends.
+  struct FolderSource {
+    std::string path;
+    int64_t size = 0;
+    std::string header;
+  };
+  std::optional<FolderSource> folderSource;
   // The origin text and address last chosen for a message without origin
   // line, and the area directory they were chosen for: the directory's
   // origin file is looked for once, not for every message.

@@ -7,6 +7,7 @@
 
 #include "log/log.h"
 #include "msgbase/msg_header.h"
+#include "outbound/outbound_journal.h"
 #include "run/run_state.h"
 #include "support/fault_host.h"
 #include "support/scratch_dir.h"
@@ -20,6 +21,7 @@ class PrivateReplyTest : public ::testing::Test {
  protected:
   PrivateReplyTest() {
     host.mapDrive('C', dir.path());
+    host.changeDirectory(dir.path());
     dir.makeDir("AREA");
     dir.makeDir("NETMAIL");
     run.cfg.netmailDir = "C:\\NETMAIL";
@@ -164,6 +166,26 @@ TEST_F(PrivateReplyTest, NetmailThatCannotBeCreatedKeepsItsNumberUsed) {
   std::string log = dir.readFile("Ek.Log");
   EXPECT_EQ(log.rfind("!Unable to create netmail msg; ", 0), 0u) << log;
   EXPECT_TRUE(dir.listNames("NETMAIL").empty());
+}
+
+// The netmail is part of the scan's writes of its echomail: a run that
+// ends before they are confirmed has it deleted, so that the next scan of
+// the reply sends it once; a netmail whose record cannot be written is not
+// made.
+TEST_F(PrivateReplyTest, NetmailOfAScanThatDidNotFinishIsDeletedByTheNextRun) {
+  writeAnswered(" * Origin: Point (2:250/10.3)");
+  dir.writeFile("NETMAIL/1.MSG", "someone else's");
+  ASSERT_EQ(SendPrivateReply(run, reply, kReplyText, "FIDO.TEST"), 0);
+  ASSERT_EQ(dir.readFile("NETMAIL/2.Msg"), expectedNetmail(250, 10, "\x01TOPT 3\r"));
+  run.outJournal.file.reset();  // the run ends here
+  RunState next(host);
+  RecoverOutboundJournal(next);
+  EXPECT_EQ(dir.listNames("NETMAIL"), std::vector<std::string>{"1.MSG"});
+  EXPECT_EQ(dir.readFile("NETMAIL/1.MSG"), "someone else's");
+
+  host.failCreate("EKOUT.JNL");
+  EXPECT_EXIT(SendPrivateReply(run, reply, kReplyText, "FIDO.TEST"), ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(dir.listNames("NETMAIL"), std::vector<std::string>{"1.MSG"});
 }
 
 }  // namespace

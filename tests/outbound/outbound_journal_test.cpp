@@ -141,5 +141,93 @@ TEST_F(OutboundJournalTest, ARecordCutShortAndFilesOfOtherKindsAreLeftAlone) {
   EXPECT_FALSE(dir.exists("EKOUT.JNL"));
 }
 
+// Message files the writes made (a private reply's netmail, a folder
+// message stored into its area): deleted when the writes are undone, found
+// past a number taken meanwhile, a torn one too; the area's mark goes back
+// below the one stored there.
+TEST_F(OutboundJournalTest, MessageFilesMadeByUnconfirmedWritesAreDeleted) {
+  dir.makeDir("Netmail");
+  dir.writeFile("Netmail/3.MSG", "someone else's");
+  const std::string netmail = MessageBytes('n', "Forwarded privately\r");
+  const std::string stored = MessageBytes('s', "Tossed\r");
+  {
+    RunState run(host);
+    run.areas.current.directory = "Echo";
+    ASSERT_TRUE(RecordFileBeforeCreate(run, "Netmail", 3, netmail));
+    dir.writeFile("Netmail/4.MSG", netmail.substr(0, 200));  // cut short
+    ASSERT_TRUE(RecordFileBeforeCreate(run, "Echo", 3, stored));
+    dir.writeFile("Echo/3.MSG", stored);
+    dir.writeFile("Echo/1.MSG", BuildHighWaterMarkFile(LocalTime{}, false, 3, 9));
+  }
+  RunState next(host);
+  RecoverOutboundJournal(next);
+  EXPECT_EQ(dir.listNames("Netmail"), std::vector<std::string>{"3.MSG"});
+  EXPECT_FALSE(dir.exists("Echo/3.MSG"));
+  EXPECT_TRUE(dir.exists("Echo/2.MSG"));
+  EXPECT_EQ(Mark(dir), 2);
+  EXPECT_FALSE(dir.exists("EKOUT.JNL"));
+}
+
+TEST_F(OutboundJournalTest, MessageFilesMadeByConfirmedWritesStay) {
+  const std::string stored = MessageBytes('s', "Tossed\r");
+  {
+    RunState run(host);
+    ASSERT_TRUE(RecordFileBeforeCreate(run, "Echo", 3, stored));
+    dir.writeFile("Echo/3.MSG", stored);
+    ConfirmOutboundWrites(run);
+  }
+  RunState next(host);
+  RecoverOutboundJournal(next);
+  EXPECT_EQ(dir.readFile("Echo/3.MSG"), stored);
+}
+
+// A folder message leaves its folder when the writes of its toss are
+// confirmed: then, or by the next run when the one that confirmed them
+// ended first; never while they can be undone, nor when another file took
+// its place.
+TEST_F(OutboundJournalTest, FolderMessagesGoOnlyOnceTheirTossIsConfirmed) {
+  dir.makeDir("Bad");
+  const std::string first = MessageBytes('f', "AREA:NET_DEV\rOne\r");
+  const std::string second = MessageBytes('g', "AREA:NET_DEV\rTwo\r");
+  dir.writeFile("Bad/1.MSG", first);
+  dir.writeFile("Bad/2.MSG", second);
+  auto tossed = [&](RunState& run, const char* path, const std::string& bytes) {
+    DeleteWhenConfirmed(run, path, static_cast<int64_t>(bytes.size()), std::string_view(bytes).substr(0, kMsgHeaderSize));
+  };
+  {
+    RunState run(host);
+    ASSERT_TRUE(RecordFileBeforeCreate(run, "Echo", 3, first));
+    tossed(run, "Bad\\1.MSG", first);
+    ConfirmOutboundWrites(run);
+    EXPECT_FALSE(dir.exists("Bad/1.MSG"));
+    EXPECT_EQ(dir.readFile("EKOUT.JNL"), "");
+    // The second one's toss is not confirmed.
+    tossed(run, "Bad\\2.MSG", second);
+    ASSERT_TRUE(RecordFileBeforeCreate(run, "Echo", 4, second));
+  }
+  RunState next(host);
+  RecoverOutboundJournal(next);
+  EXPECT_EQ(dir.readFile("Bad/2.MSG"), second);
+
+  // A run that ends after writing the confirmation, before its deletes
+  // (with a packet in hand, the confirmation stays in the record).
+  dir.writeFile("Bad/1.MSG", first);
+  {
+    RunState run(host);
+    run.journal.active = true;
+    run.journal.packet = kPacket;
+    ASSERT_TRUE(RecordFileBeforeCreate(run, "Echo", 3, first));
+    tossed(run, "Bad\\1.MSG", first);
+    tossed(run, "Bad\\2.MSG", second);
+    run.outJournal.toDelete.clear();
+    ConfirmOutboundWrites(run);
+  }
+  dir.writeFile("Bad/2.MSG", second + "changed since");
+  RunState last(host);
+  RecoverOutboundJournal(last);
+  EXPECT_FALSE(dir.exists("Bad/1.MSG"));
+  EXPECT_EQ(dir.readFile("Bad/2.MSG"), second + "changed since");
+}
+
 }  // namespace
 }  // namespace ek
