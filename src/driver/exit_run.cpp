@@ -71,7 +71,7 @@ void DiskFullExit(RunState& run) {
   run.closing = RunState::Closing::kDiskFull;
   run.host.print("\nError writing, is the disk full?\n");
   if (first && (run.opt.runMode & kModeToss)) {
-    SaveDupeArea(run);
+    if (!run.outJournal.folderPass) SaveDupeArea(run);
   } else if (first) {
     // The marks of the areas scanned before are on disk, as when each was
     // written on leaving its area; the current one is not saved.

@@ -55,6 +55,11 @@ struct FolderMessage {
 // deleted from the folder, or left where it is.
 void TossFolderEchomail(FolderPass& pass, FolderMessage& message);
 
+// Writes the copies of the folder messages tossed so far and confirms their
+// stores and copies in the outbound progress record, which deletes them
+// from their folder.
+void ConfirmFolderTosses(RunState& run);
+
 // Transit mail: true when it may be forwarded. Adds the Via line, sets
 // KillSent as the settings say and, for the forward lists' "file" entries,
 // points a file attach at the file in an inbound directory.

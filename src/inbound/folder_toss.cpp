@@ -9,6 +9,7 @@
 #include "dupes/message_key.h"
 #include "echo/activate_area.h"
 #include "echo/export_echo.h"
+#include "echo/packet_queue.h"
 #include "inbound/folder_message.h"
 #include "log/log.h"
 #include "msgbase/message_date.h"
@@ -24,6 +25,9 @@ namespace {
 
 constexpr size_t kTossTextLimit = 17278;
 constexpr size_t kMaxFolderTagLength = 127;
+// Folder messages tossed between two confirmations at most: the progress
+// record holds each one's stored bytes until then.
+constexpr size_t kTossesPerConfirmation = 100;
 
 // The text after the header, at most 17278 bytes, up to a NUL.
 std::string ReadTossText(File& file) {
@@ -151,7 +155,8 @@ void TossFolderEchomail(FolderPass& pass, FolderMessage& m) {
     // stored.
     run.echo.folderSource = EchoExportState::FolderSource{m.path, size, m.headerBytes};
     stored = ExportEchoMessage(run, writable.data(), origin, tag, header);
-    if (!run.echo.folderSource) return;
+    // (Unless the export ended before it could.)
+    stored = stored && run.echo.folderSource;
     run.echo.folderSource.reset();
   } else {
     ProgressFormat(run.log, "%s -=> ", tag.c_str());
@@ -160,6 +165,12 @@ void TossFolderEchomail(FolderPass& pass, FolderMessage& m) {
   }
   // A message that found no place in its area stays in the folder.
   if (stored) DeleteWhenConfirmed(run, m.path, size, m.headerBytes);
+  if (run.outJournal.toDelete.size() >= kTossesPerConfirmation) ConfirmFolderTosses(run);
+}
+
+void ConfirmFolderTosses(RunState& run) {
+  if (!run.exportStore.empty()) FlushPacketQueue(run);
+  ConfirmOutboundWrites(run);
 }
 
 }  // namespace ek

@@ -16,10 +16,8 @@
 #include "msgbase/message_dir.h"
 #include "msgbase/own_addresses.h"
 #include "netmail/kludge_line.h"
-#include "echo/packet_queue.h"
 #include "netmail/point_mapping.h"
 #include "outbound/netmail_packer.h"
-#include "outbound/outbound_journal.h"
 #include "run/area_records.h"
 #include "run/report.h"
 #include "run/run_end.h"
@@ -237,13 +235,14 @@ void ProcessMessageFolder(RunState& run, std::string_view folder) {
   LogMessage(run.log, Format("  @ %s from '%s'; msgs=%04d", ModeName(run), shown.c_str(),
                              static_cast<int>(pass.numbers.size())));
   // Replies written on the way are appended and handled in this pass too.
+  run.outJournal.folderPass = true;
   for (size_t i = 0; i < pass.numbers.size(); ++i) {
     HandleMessage(pass, pass.numbers[i]);
   }
   // The copies of the messages tossed are written and confirmed, and those
   // messages deleted from the folder, before their duplicate keys are saved.
-  if (!run.exportStore.empty()) FlushPacketQueue(run);
-  ConfirmOutboundWrites(run);
+  ConfirmFolderTosses(run);
+  run.outJournal.folderPass = false;
   SaveDupeArea(run);
   ReportAreas(run);
 }

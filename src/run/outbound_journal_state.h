@@ -26,6 +26,11 @@ struct OutboundJournalState {
   std::string unwritten;  // records of scanned messages not yet written
   // Folder messages tossed, deleted at the next confirmation.
   std::vector<std::string> toDelete;
+  // A message folder is being tossed: the duplicate keys of its messages
+  // are saved only once their stores are confirmed (not on a stop for a
+  // full disk, after which the next run undoes those stores and tosses
+  // the messages again).
+  bool folderPass = false;
   // Set while the stores of the run are recorded before their files are
   // made (the toss of a message folder): given the directory, the number
   // the store tries first and the file's bytes; false when the record

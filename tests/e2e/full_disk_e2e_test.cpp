@@ -83,6 +83,43 @@ TEST(FullDisk, EveryMessageOnceAfterAFileSizeLimitStopped) {
   }
 }
 
+// Echomail in the bad-message folder, with duplicates deleted from the
+// folder (no_net_dupes): the stores the stopped toss made are undone by the
+// next, which must not find the messages' keys saved and take them for
+// duplicates.
+void FolderUnderFileSizeLimit(const ScratchDir& dir, long bytes, unsigned seed) {
+  CrashNode node(dir);
+  dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "no_net_dupes\n");
+  std::mt19937 random(seed);
+  node.dropFolderMail(random, 150);
+  ek_test::EkOptions options;
+  options.args = {"TOSS"};
+  options.cwd = dir.path();
+  options.fileSizeLimit = bytes;
+  EkResult first = ek_test::RunEk(options);
+  if (first.exitCode != 3) {
+    std::fprintf(stderr, "the first toss ended with %d, not as on a full disk\n%s", first.exitCode,
+                 first.out.c_str());
+    std::exit(1);
+  }
+  ek_test::RunEk({"TOSS"}, dir.path());
+  const OnceTally tally = node.check();
+  if (!tally.clean()) {
+    std::fprintf(stderr, "%s%s", tally.notes.c_str(), dir.readFile("Ek.Log").c_str());
+    std::exit(1);
+  }
+  std::exit(0);
+}
+
+TEST(FullDisk, FolderMessagesOnceAfterAFileSizeLimitStopped) {
+  for (long bytes : {12000L, 40000L}) {
+    SCOPED_TRACE(bytes);
+    ScratchDir dir;
+    EXPECT_EXIT(FolderUnderFileSizeLimit(dir, bytes, static_cast<unsigned>(bytes)), ::testing::ExitedWithCode(0),
+                "^$");
+  }
+}
+
 TEST(FullDisk, EveryMessageOnceAfterARealFileSystemFilledUp) {
   ASSERT_TRUE(test::ToolInstalled("zip"));
   if (::geteuid() != 0) {
