@@ -190,7 +190,9 @@ void CheckMaxMsgs(RunState& run) {
     PackForMaxMsgs(run);
     if (!latched) Progress(run.log, "\nFinishing toss of current bundle.\n");
   } else if (run.echo.scanning) {
-    ExitRun(run, 5);
+    // The scan ends with code 5 once done with this message (its private
+    // reply goes too).
+    run.echo.scanStops = true;
   } else {
     if (!latched) Progress(run.log, "PACK not specified; finishing toss of current bundle.\n");
     run.totals.maximumReached = true;

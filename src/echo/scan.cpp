@@ -156,6 +156,7 @@ void ScanArea(RunState& run, std::string_view tag) {
       echo.scannedFile.reset();
       // Every number of the range moves the mark, exported or passed over.
       hwm.value = number;
+      if (echo.scanStops) ExitRun(run, 5);
     }
   }
   // Before the area's mark can be written, what its messages held is on

@@ -29,6 +29,9 @@ struct EchoExportState {
   uint32_t forwarded = 0;
   // Set while the scan exports the current area's local messages.
   bool scanning = false;
+  // max_msgs was reached in a scan without PACK: the run ends (code 5)
+  // once the scan is done with the message in hand.
+  bool scanStops = false;
   // The scan added a tear and an origin line to the current message.
   bool originAdded = false;
   // The scanned message's file, open for reading and writing, and its length

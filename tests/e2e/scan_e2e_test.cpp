@@ -252,6 +252,8 @@ TEST_F(ScanNode, PrivateRepliesGoAsNetmailToTheAnsweredOrigin) {
   } cases[] = {
       {"exported as well", "netmail_private_echomail\n", origin, true},
       {"not exported", "netmail_private_echomail\nno_private_echomail\n", origin + "\r\n", false},
+      // The scan that reaches max_msgs on the reply ends after sending it.
+      {"max_msgs reached", "netmail_private_echomail\nmax_msgs 1\n", origin, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
