@@ -11,6 +11,7 @@
 #include "outbound/open_packets.h"
 #include "outbound/outbound_journal.h"
 #include "netmail/inbound_flag.h"
+#include "dupes/dupe_check.h"
 
 namespace ek {
 
@@ -71,6 +72,10 @@ void DiskFullExit(RunState& run) {
   run.closing = RunState::Closing::kDiskFull;
   run.host.print("\nError writing, is the disk full?\n");
   if (first && (run.opt.runMode & kModeToss)) {
+    // The message in hand is not handled: its key goes (see
+    // TakeBackPendingDupe), so that the next run does not take it for a
+    // duplicate.
+    TakeBackPendingDupe(run.dupes);
     if (!run.outJournal.folderPass) SaveDupeArea(run);
   } else if (first) {
     // The marks of the areas scanned before are on disk, as when each was

@@ -49,6 +49,7 @@ DupeRecord ReadRecord(DupeDatabase& db, size_t slot) {
 }
 
 bool WriteAt(DupeDatabase& db, int64_t offset, const uint8_t* bytes, size_t count) {
+  if (db.beforeWrite && !db.beforeWrite()) return false;
   return db.file->seek(offset) &&
          db.file->write(bytes, count) == static_cast<long>(count);
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -75,6 +76,10 @@ struct DupeDatabase {
   DupeKey pendingReplaced;     // what the slot held before
   uint16_t pendingNextSlot = 0;
   bool pendingStoredSinceSelect = false;
+  // Called before anything is written to the file; a write does not happen
+  // when it answers false (the caller then stops as on a short write). The
+  // toss journal puts the keys since its last checkpoint on record here.
+  std::function<bool()> beforeWrite;
 };
 
 // Counts (add) or uncounts one key's CRC in db.crcCount.

@@ -144,8 +144,7 @@ void HandleCircularPathDuplicate(RunState& run, AreaEntry& entry, const SeenByPa
   const Config& cfg = run.cfg;
   ++entry.dupes;
   Console(run, "%.*s -=> CPD duplicate, ", static_cast<int>(tag.size()), tag.data());
-  if (cfg.saveDupesDir.empty() || run.echo.storedBefore) {
-    // (One sent again was saved by the run that stored it.)
+  if (cfg.saveDupesDir.empty()) {
     Progress(run.log, "skipping\n");
   } else {
     Progress(run.log, "saving ");
@@ -211,8 +210,10 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
   if (area.linkFlags.size() < area.links.size()) area.linkFlags.resize(area.links.size(), 0);
   StartQueuedMessage(run);
 
-  // A message stored before has been counted by the mark already.
-  if (!area.passthrough && !run.echo.storedBefore) ++run.hwm.value;
+  // A scanned message is passed by the mark before its copies are queued,
+  // so that a scan ended by max_msgs does not send it again; a tossed one
+  // once it is stored (below).
+  if (scanning && !area.passthrough) ++run.hwm.value;
 
   // The text ends with its origin line; what follows is SEEN-BY and PATH.
   // The lists and lines live in the run for their room; they are this
@@ -262,13 +263,16 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
   bool storedOk = true;
   if (scanning) {
     if (added != 0) RewriteScannedMessage(run, header, text, stored);
-  } else if (run.echo.storedBefore) {
-    Console(run, "%.*s -=> stored before, sent again  ", static_cast<int>(tag.size()), tag.data());
   } else if (area.passthrough) {
     Console(run, "%.*s -=> Passthrough  ", static_cast<int>(tag.size()), tag.data());
   } else {
     Console(run, "%.*s -=> ", static_cast<int>(tag.size()), tag.data());
-    storedOk = StoreMessage(run, header, text, stored, area.directory, entry.nextMessage);
+    const Stored as = StoreOrFindMessage(run, header, text, stored, area.directory, entry.nextMessage);
+    storedOk = as != Stored::kNot;
+    // The mark counts the messages this run stores. One the run that ended
+    // stored (found on resuming) lies below it already: activating the
+    // area took the mark past every message there.
+    if (as == Stored::kWritten) ++run.hwm.value;
   }
 
   QueueSpecialCopies(run, lists, head, text);

@@ -91,6 +91,8 @@ void ScanMessage(RunState& run, std::string_view tag, size_t size) {
   } else {
     ExportEchoMessage(run, text.data(), origin, tag, header);
   }
+  // Its key is kept: no store follows that could take it back.
+  ConfirmPendingDupe(run.dupes);
   if (run.cfg.netmailPrivateEchomail && (header.attribute & kMsgPrivate) &&
       (header.attribute & kMsgLocal) && header.replyTo != 0) {
     SendPrivately(run, header, text, tag);

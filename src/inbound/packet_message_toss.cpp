@@ -165,14 +165,6 @@ bool SentBefore(const RunState& run) {
   return run.journal.active && run.journal.offset < run.outJournal.below;
 }
 
-// Exports a message the run that ended stored, without storing it again:
-// its copies were undone.
-void ExportStoredBefore(RunState& run, char* body, size_t origin, const std::string& tag, MsgHeader& header) {
-  run.echo.storedBefore = true;
-  ExportEchoMessage(run, body, origin, tag, header);
-  run.echo.storedBefore = false;
-}
-
 void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   RunState& run = toss.run;
   char* tagStart = text + (text[0] == '\x01' ? 1 : 0) + 5;
@@ -233,28 +225,31 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   const bool exportsCopies = run.opt.runMode == kModeTossScan &&
                              !((header.attribute & kMsgPrivate) && run.cfg.noPrivateEchomail);
   if (CheckAndAddDupe(run.dupes, run.opt.runMode == kModeScan, key) == DupeAnswer::Duplicate) {
+    // The key may be this message's own, added by the run that ended and
+    // saved before it stopped.
+    const bool own = TakeEndedRunKey(run, key);
     if (exportsCopies && SentBefore(run)) {
       // Stored or forwarded by the run that ended, which sent its copies.
       Console(run, "%s -=> stored and sent before\n", tag.c_str());
       return;
     }
-    if (StoredBeforeTheEnd(run, header, stored, current.directory, area.nextMessage)) {
-      // Stored by the run that ended; only its key had reached the file.
-      Console(run, "%s -=> stored before\n", tag.c_str());
-      if (exportsCopies) ExportStoredBefore(run, body, origin, tag, header);
+    if (!own) {
+      ++area.dupes;
+      Console(run, "%s -=> Duplicate message, ", tag.c_str());
+      if (run.cfg.saveDupesDir.empty()) {
+        Progress(run.log, "skipping\n");
+        return;
+      }
+      Progress(run.log, "saving ");
+      *lineEnd = lineEndByte;
+      Store(toss, header, text, run.cfg.saveDupesDir, run.cfg.saveDupesNextMsg);
+      Progress(run.log, "\n");
       return;
     }
-    ++area.dupes;
-    Console(run, "%s -=> Duplicate message, ", tag.c_str());
-    if (run.cfg.saveDupesDir.empty()) {
-      Progress(run.log, "skipping\n");
-      return;
-    }
-    Progress(run.log, "saving ");
-    *lineEnd = lineEndByte;
-    Store(toss, header, text, run.cfg.saveDupesDir, run.cfg.saveDupesNextMsg);
-    Progress(run.log, "\n");
-    return;
+    // Tossed as the run that ended tossed it: settled where it was stored,
+    // its undone copies made again. Its key is on record already, and no
+    // key is pending for it.
+    ConfirmPendingDupe(run.dupes);
   }
 
   if (run.opt.runMode == kModeTossScan) {
@@ -263,6 +258,8 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
       run.queue.suppressed = SentBefore(run);
       const bool storedOk = ExportEchoMessage(run, body, origin, tag, header);
       run.queue.suppressed = false;
+      // A passthrough message is handled without a store.
+      JournalForwarded(run);
       if (storedOk) {
         ++area.tossed;
       } else {
@@ -272,6 +269,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
     }
     Console(run, "PRIVATE %s -=> skipping\n", tag.c_str());
     if (current.passthrough) {
+      JournalForwarded(run);
       ++area.tossed;
       return;
     }

@@ -50,9 +50,6 @@ struct EchoExportState {
   // files.
   std::optional<ScannedRewrite> rewrite;
   std::vector<ScannedRewrite> rewrites;
-  // The message in hand was stored by a run that ended before its copies
-  // were written: it is exported again, not stored again.
-  bool storedBefore = false;
   // The message in hand is tossed from a message folder: the file it lies
   // in, its size and its header as read. It leaves the folder once its
   // store and copies are confirmed: no flush confirms the writes while it

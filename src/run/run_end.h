@@ -15,7 +15,8 @@ namespace ek {
 
 // The stop after a failed write of a message or packet: prints
 // "\nError writing, is the disk full?\n"; in a run that tosses, saves the
-// current area's duplicate record (and so its high water mark) once -- a
+// current area's duplicate record (and so its high water mark) once,
+// without the key of a message whose handling the stop cut short -- a
 // write failing inside that save comes back here and skips it. Restores the
 // start drive, removes the inbound flag file and ends the process with exit
 // code 3. No run report is written.

@@ -14,10 +14,10 @@ namespace {
 // finds it: the caller's counter is moved past it.
 bool StoredByTheLastRun(RunState& run, const MsgHeader& header, std::string_view text,
                         std::string_view extra, std::string_view directory, uint16_t& counter,
-                        std::string_view prefix, bool duplicate) {
+                        std::string_view prefix) {
   if (!run.journal.settling) return false;
   const std::optional<uint16_t> found =
-      FindJournalledCopy(run, directory, StoredMessageBytes(header, text, extra, prefix), duplicate);
+      FindJournalledCopy(run, directory, StoredMessageBytes(header, text, extra, prefix));
   if (!found) return false;
   const uint16_t next = static_cast<uint16_t>(*found + 1);
   if (counter != 0 && counter <= *found) counter = next;
@@ -27,17 +27,18 @@ bool StoredByTheLastRun(RunState& run, const MsgHeader& header, std::string_view
 
 }  // namespace
 
-bool StoredBeforeTheEnd(RunState& run, const MsgHeader& header, std::string_view text,
-                        std::string_view directory, uint16_t& counter) {
-  return StoredByTheLastRun(run, header, text, "", directory, counter, "", true);
-}
-
 bool StoreMessage(RunState& run, const MsgHeader& header, std::string_view text,
                   std::string_view extra, std::string_view directory, uint16_t& counter,
                   std::string_view prefix) {
-  if (StoredByTheLastRun(run, header, text, extra, directory, counter, prefix, false)) {
+  return StoreOrFindMessage(run, header, text, extra, directory, counter, prefix) != Stored::kNot;
+}
+
+Stored StoreOrFindMessage(RunState& run, const MsgHeader& header, std::string_view text,
+                          std::string_view extra, std::string_view directory, uint16_t& counter,
+                          std::string_view prefix) {
+  if (StoredByTheLastRun(run, header, text, extra, directory, counter, prefix)) {
     ConfirmPendingDupe(run.dupes);
-    return true;
+    return Stored::kFound;
   }
   if (counter == 0) counter = NextMessageNumber(run.host, directory);
   // A store whose file the outbound progress record must know of first
@@ -56,13 +57,13 @@ bool StoreMessage(RunState& run, const MsgHeader& header, std::string_view text,
       case StoreResult::kStored:
         JournalStored(run, counter);
         ConfirmPendingDupe(run.dupes);
-        return true;
+        return Stored::kWritten;
       case StoreResult::kNotCreated:
         // Not stored: the message stays in its packet, which is kept, and a
         // later toss of it must not take it for a duplicate.
         TakeBackPendingDupe(run.dupes);
         JournalStoreFailed(run);
-        return false;
+        return Stored::kNot;
       case StoreResult::kWriteFailed:
         break;
     }

@@ -17,11 +17,11 @@ bool StoreMessage(RunState& run, const MsgHeader& header, std::string_view text,
                   std::string_view extra, std::string_view directory, uint16_t& counter,
                   std::string_view prefix = {});
 
-// On resuming a packet, for an echomail message its area's duplicate
-// record already knows: whether the run that ended stored it into
-// `directory` as `text` (only its key then reached the duplicate file);
-// `counter` as for StoreMessage.
-bool StoredBeforeTheEnd(RunState& run, const MsgHeader& header, std::string_view text,
-                        std::string_view directory, uint16_t& counter);
+// StoreMessage, telling a message written now from one that, on resuming a
+// packet, the run that ended had stored already (found, not written again).
+enum class Stored { kNot, kWritten, kFound };
+Stored StoreOrFindMessage(RunState& run, const MsgHeader& header, std::string_view text,
+                          std::string_view extra, std::string_view directory, uint16_t& counter,
+                          std::string_view prefix = {});
 
 }  // namespace ek

@@ -1,12 +1,19 @@
 #include "run/toss_journal.h"
 
+#include <tuple>
+
 #include "base/little_endian.h"
 #include "base/tag_crc.h"
+#include "dupes/dupe_check.h"
 #include "log/log.h"
 #include "msgbase/stored_message.h"
 #include "run/run_state.h"
 
 namespace ek {
+
+bool JournalKeyOrder::operator()(const JournalKey& a, const JournalKey& b) const {
+  return std::tie(a.tag, a.key.crc, a.key.date, a.key.time) < std::tie(b.tag, b.key.crc, b.key.date, b.key.time);
+}
 
 namespace {
 
@@ -59,6 +66,15 @@ void EndRecord(std::string& out, size_t start) {
   out[start + 1] = static_cast<char>(length & 0xFF);
   out[start + 2] = static_cast<char>(length >> 8);
   Put16(out, Crc16Upper(0, std::string_view(out).substr(start)));
+}
+
+void PutKeyRecord(std::string& out, std::string_view tag, const DupeKey& key) {
+  const size_t start = BeginRecord(out, kRecordKey);
+  PutText(out, tag);
+  Put16(out, key.crc);
+  Put16(out, key.date);
+  Put16(out, key.time);
+  EndRecord(out, start);
 }
 
 // Reads the fields of one record body in turn; ok() is false once any read
@@ -153,6 +169,7 @@ bool ParseJournal(std::string_view bytes, JournalRecords& records, size_t& valid
       validEnd = at;
     }
   }
+  records.keysAfter = std::move(keys);
   return havePacket;
 }
 
@@ -180,6 +197,15 @@ void ClearNumbers(TossJournal& journal) {
   journal.due = false;
   journal.failed = false;
   journal.settling = false;
+  journal.endedRunKeys.clear();
+  journal.unwritable = false;
+}
+
+// Records the duplicate key pending for the message in hand, if any.
+void RecordPendingKey(RunState& run) {
+  const DupeDatabase& dupes = run.dupes;
+  if (!dupes.pending || dupes.pendingSlot >= dupes.record.slots.size()) return;
+  PutKeyRecord(run.journal.unsaved, run.areas.current.tag, dupes.record.slots[dupes.pendingSlot]);
 }
 
 // Makes the directory's entry the one in hand; true when it was made now,
@@ -200,6 +226,37 @@ void NoteChanged(TossJournal& journal) {
   journal.changed.push_back(journal.inHand);
 }
 
+// The journal's file, made with the packet's record at the first use (put
+// at the start of `records`). False when it cannot be made.
+bool OpenJournalFile(RunState& run, std::string& records) {
+  TossJournal& journal = run.journal;
+  if (journal.file) return true;
+  journal.file = run.host.open(JournalPath(run), OpenMode::CreateNew);
+  if (!journal.file) {
+    journal.unwritable = true;
+    LogSystemError(run.log, Format("!Unable to create '%s'", JournalPath(run).c_str()));
+    return false;
+  }
+  journal.recorded = journal.packet;
+  const size_t start = BeginRecord(records, kRecordPacket);
+  Put32(records, journal.packet.size);
+  Put16(records, journal.packet.headCheck);
+  PutText(records, journal.packet.directory);
+  PutText(records, journal.packet.name);
+  EndRecord(records, start);
+  return true;
+}
+
+// Appends `records` in one write. Once a write failed, the records after it
+// may follow a torn one, which ends what the next run reads: none is
+// written any more.
+bool Append(RunState& run, std::string_view records) {
+  TossJournal& journal = run.journal;
+  if (!journal.unwritable && journal.file->writeAll(records)) return true;
+  journal.unwritable = true;
+  return false;
+}
+
 // Writes, in one piece, the key records since the last checkpoint, the
 // numbers changed since then and a checkpoint at the message in hand
 // (`done`: the packet's end, with its result). The file is made with the
@@ -208,20 +265,7 @@ bool WriteCheckpoint(RunState& run, bool done, int result) {
   TossJournal& journal = run.journal;
   if (!done && journal.beforeCheckpoint) journal.beforeCheckpoint(run);
   std::string records;
-  if (!journal.file) {
-    journal.file = run.host.open(JournalPath(run), OpenMode::CreateNew);
-    if (!journal.file) {
-      LogSystemError(run.log, Format("!Unable to create '%s'", JournalPath(run).c_str()));
-      return false;
-    }
-    journal.recorded = journal.packet;
-    const size_t start = BeginRecord(records, kRecordPacket);
-    Put32(records, journal.packet.size);
-    Put16(records, journal.packet.headCheck);
-    PutText(records, journal.packet.directory);
-    PutText(records, journal.packet.name);
-    EndRecord(records, start);
-  }
+  if (!OpenJournalFile(run, records)) return false;
   records += journal.unsaved;
   for (auto it : journal.changed) {
     const size_t start = BeginRecord(records, kRecordNumber);
@@ -243,7 +287,7 @@ bool WriteCheckpoint(RunState& run, bool done, int result) {
   journal.unsaved.clear();
   journal.storesSince = 0;
   journal.due = false;
-  return journal.file->writeAll(records);
+  return Append(run, records);
 }
 
 }  // namespace
@@ -284,14 +328,21 @@ void BeginJournalPacket(RunState& run, const JournalPacket& packet) {
     for (const auto& [directory, number] : journal.earlier.numbers) journal.numbers[directory].number = number;
     journal.failed = journal.earlier.failed;
     journal.settling = !journal.earlier.done;
+    // The keys the ended run added after its checkpoint stay on record
+    // until a checkpoint of this run holds them.
+    for (const JournalKey& key : journal.earlier.keysAfter) {
+      PutKeyRecord(journal.unsaved, key.tag, key.key);
+      journal.endedRunKeys.insert(key);
+    }
   }
   journal.active = true;
   journal.packet = packet;
   journal.offset = 0;
+  run.dupes.beforeWrite = [&run] { return JournalKeysBeforeDupeWrite(run); };
 }
 
 std::optional<uint16_t> FindJournalledCopy(RunState& run, std::string_view directory,
-                                           std::string_view bytes, bool duplicate) {
+                                           std::string_view bytes) {
   TossJournal& journal = run.journal;
   if (!journal.settling) return std::nullopt;
   auto it = journal.numbers.find(directory);
@@ -305,8 +356,17 @@ std::optional<uint16_t> FindJournalledCopy(RunState& run, std::string_view direc
   }
   // Not stored by the ended run (nor, without a number, was anything after
   // the checkpoint stored there): it stopped before this message.
-  if (!duplicate) journal.settling = false;
+  journal.settling = false;
   return std::nullopt;
+}
+
+bool TakeEndedRunKey(RunState& run, const DupeKey& key) {
+  std::multiset<JournalKey, JournalKeyOrder>& keys = run.journal.endedRunKeys;
+  if (keys.empty()) return false;
+  const auto it = keys.find(JournalKey{run.areas.current.tag, key});
+  if (it == keys.end()) return false;
+  keys.erase(it);
+  return true;
 }
 
 bool JournalBeforeStore(RunState& run, std::string_view directory, uint16_t number) {
@@ -334,15 +394,7 @@ void JournalStored(RunState& run, uint16_t next) {
   journal.inHand->second.number = next;
   NoteChanged(journal);
   ++journal.storesSince;
-  const DupeDatabase& dupes = run.dupes;
-  if (!dupes.pending || dupes.pendingSlot >= dupes.record.slots.size()) return;
-  const DupeKey& key = dupes.record.slots[dupes.pendingSlot];
-  const size_t start = BeginRecord(journal.unsaved, kRecordKey);
-  PutText(journal.unsaved, run.areas.current.tag);
-  Put16(journal.unsaved, key.crc);
-  Put16(journal.unsaved, key.date);
-  Put16(journal.unsaved, key.time);
-  EndRecord(journal.unsaved, start);
+  RecordPendingKey(run);
 }
 
 void JournalStoreFailed(RunState& run) {
@@ -350,6 +402,26 @@ void JournalStoreFailed(RunState& run) {
   if (!journal.active) return;
   journal.failed = true;
   journal.due = true;
+}
+
+void JournalForwarded(RunState& run) {
+  if (!run.journal.active) return;
+  RecordPendingKey(run);
+  ConfirmPendingDupe(run.dupes);
+}
+
+bool JournalKeysBeforeDupeWrite(RunState& run) {
+  TossJournal& journal = run.journal;
+  if (!journal.active) return true;
+  // Keys the journal may not hold must not reach the duplicate file.
+  if (journal.unwritable) return false;
+  if (journal.unsaved.empty()) return true;
+  std::string records;
+  if (!OpenJournalFile(run, records)) return false;
+  records += journal.unsaved;
+  if (!Append(run, records)) return false;
+  journal.unsaved.clear();
+  return true;
 }
 
 void JournalPacketDone(RunState& run, int result) {

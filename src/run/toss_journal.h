@@ -17,6 +17,11 @@
 // run is known and dropped. The file exists only while a packet is in hand:
 // it is deleted once the packet has been deleted or moved aside.
 //
+// The duplicate keys since the last checkpoint (of messages stored, and of
+// those forwarded without a store) are also put on record, without a
+// checkpoint, before anything is written to the duplicate file: a record
+// leaving memory, the save at the end of the packet, the save on a stop.
+//
 // The next run tosses the journal's packet first when it is still there
 // (inbound/packet_tosser.h): the duplicate keys the journal holds are put
 // back, the messages before the last checkpoint are passed over, and each
@@ -24,13 +29,16 @@
 // ended run stored is found whole at the number the journal expects next in
 // its directory and is not stored again (a copy cut short is deleted); the
 // first message not found there is where the ended run stopped, and from it
-// on the messages are stored as usual.
+// on the messages are stored as usual. A message whose key the duplicate
+// file holds is no duplicate of itself when the key is one the ended run
+// put on record after its last checkpoint (TakeEndedRunKey).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +67,11 @@ struct JournalKey {
   bool operator==(const JournalKey&) const = default;
 };
 
+// The order of keys in a set.
+struct JournalKeyOrder {
+  bool operator()(const JournalKey& a, const JournalKey& b) const;
+};
+
 // The next message number of each directory, by the directory as
 // StoreMessage was given it.
 using JournalNumbers = std::map<std::string, uint16_t, std::less<>>;
@@ -73,6 +86,9 @@ struct JournalRecords {
   JournalNumbers numbers;
   bool done = false;  // every message handled, duplicate records written
   int result = 0;     // the packet's result then
+  // The key records after the last checkpoint: keys the ended run added
+  // since, which may have reached the duplicate file.
+  std::vector<JournalKey> keysAfter;
 };
 
 struct TossJournal {
@@ -102,6 +118,12 @@ struct TossJournal {
   // On resuming a packet: the messages after the last checkpoint, until the
   // first one the ended run did not store.
   bool settling = false;
+  // On resuming a packet: the keys the ended run added after its last
+  // checkpoint, each until its message comes.
+  std::multiset<JournalKey, JournalKeyOrder> endedRunKeys;
+  // A write of the journal failed: it takes no more records, and the
+  // duplicate file no keys it may not hold.
+  bool unwritable = false;
   // Called before a checkpoint says that the messages before the one in
   // hand are handled (the export writes and confirms their copies first).
   void (*beforeCheckpoint)(RunState& run) = nullptr;
@@ -121,11 +143,15 @@ void BeginJournalPacket(RunState& run, const JournalPacket& packet);
 // On resuming, for the message in hand about to be stored into `directory`
 // as `bytes`: the number of the whole copy the ended run stored there
 // (taken as the store of the message in hand, JournalStored follows), or
-// nothing. The first message not found ends the settling, unless it may be
-// a duplicate (`duplicate`: a message its area's record knows, which then
-// went nowhere in the ended run either).
+// nothing. The first message not found ends the settling.
 std::optional<uint16_t> FindJournalledCopy(RunState& run, std::string_view directory,
-                                           std::string_view bytes, bool duplicate);
+                                           std::string_view bytes);
+
+// On resuming, for a message of the current area whose key its duplicate
+// record holds: whether the key is one the ended run added after its last
+// checkpoint, which makes the message in hand the one it was added for
+// rather than a duplicate. Each such key answers so once.
+bool TakeEndedRunKey(RunState& run, const DupeKey& key);
 
 // The message in hand is about to be stored into `directory` from `number`
 // on: writes a checkpoint first when one is due. False when it could not be
@@ -140,6 +166,17 @@ void JournalStored(RunState& run, uint16_t next);
 
 // The message in hand got no file.
 void JournalStoreFailed(RunState& run);
+
+// The message in hand is handled without being stored (forwarded from a
+// passthrough area): the duplicate key pending for it is recorded and
+// kept.
+void JournalForwarded(RunState& run);
+
+// Puts the keys recorded since the last checkpoint into the journal
+// (making it, when the packet has none yet): called before the duplicate
+// file is written while a packet is in hand. False when they could not be
+// written whole.
+bool JournalKeysBeforeDupeWrite(RunState& run);
 
 // Every message of the packet in hand is handled, with this result.
 void JournalPacketDone(RunState& run, int result);

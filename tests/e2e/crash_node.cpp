@@ -4,6 +4,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -25,7 +26,7 @@ int KillCount() {
 void ReportKills(int kills, int killedMidRun, const OnceTally& total) {
   std::cout << "kills: " << kills << " (" << killedMidRun << " before the run ended), messages: " << total.messages
             << ", lost: " << total.lost << ", doubled: " << total.doubled << ", torn: " << total.torn
-            << ", left over: " << total.leftOver << "\n";
+            << ", left over: " << total.leftOver << ", marks amiss: " << total.marks << "\n";
   EXPECT_GT(killedMidRun, kills / 3);  // the kills fell inside the runs
 }
 
@@ -51,6 +52,7 @@ void OnceTally::add(const OnceTally& other) {
   doubled += other.doubled;
   torn += other.torn;
   leftOver += other.leftOver;
+  marks += other.marks;
   notes += other.notes;
 }
 
@@ -231,6 +233,18 @@ OnceTally CrashNode::checkOutbound() const {
         bytes.find("SEEN-BY: 250/10 20 30 40") == std::string::npos) {
       ++tally.torn;
       tally.notes += "not marked as scanned: " + file + "\n";
+    }
+  }
+  // The mark an unbroken run leaves: the last message of the area, which
+  // every message there is either tossed and forwarded or scanned.
+  for (const char* area : kAreaDirs) {
+    unsigned last = 1;
+    for (const std::string& name : dir_.listNames(area)) last = std::max(last, static_cast<unsigned>(std::stoul(name)));
+    const std::string mark = std::string(area) + "/1.MSG";
+    const unsigned at = dir_.exists(mark) ? test::MessageFileHeader(dir_.readFile(mark)).replyTo : 1;
+    if (at != last) {
+      ++tally.marks;
+      tally.notes += Format("the high water mark of %s is %u, its last message %u\n", area, at, last);
     }
   }
   for (const char* left : {"EKOUT.JNL", "EKPACK.JNL", "Outbound/EKPACK.TMP"}) {

@@ -156,8 +156,7 @@ TEST_F(TossJournalTest, GoesWithItsPacketOrWhenAnotherBegins) {
 }
 
 // On resuming, each message after the checkpoint is looked for at the next
-// number of its directory; the first one missing ends the settling, unless
-// it may be a duplicate (which went nowhere in the ended run either).
+// number of its directory; the first one missing ends the settling.
 TEST_F(TossJournalTest, ResumedMessagesAreFoundWhereTheJournalExpectsThem) {
   MsgHeader header;
   SetField(header.subject, "one");
@@ -178,15 +177,67 @@ TEST_F(TossJournalTest, ResumedMessagesAreFoundWhereTheJournalExpectsThem) {
   BeginJournalPacket(run, kPacket);
   EXPECT_TRUE(run.journal.settling);
   run.journal.offset = 58;
-  EXPECT_EQ(FindJournalledCopy(run, "Netmail", one, false), std::optional<uint16_t>(7));
+  EXPECT_EQ(FindJournalledCopy(run, "Netmail", one), std::optional<uint16_t>(7));
   JournalStored(run, 8);
-  EXPECT_EQ(FindJournalledCopy(run, "Netmail", one, true), std::nullopt);  // 7 is behind
-  EXPECT_TRUE(run.journal.settling);
-  EXPECT_EQ(FindJournalledCopy(run, "Netmail", two, false), std::optional<uint16_t>(9));  // past 8
+  EXPECT_EQ(FindJournalledCopy(run, "Netmail", two), std::optional<uint16_t>(9));  // past 8
   JournalStored(run, 10);
-  EXPECT_EQ(FindJournalledCopy(run, "Echo", two, false), std::nullopt);  // no number known
+  EXPECT_TRUE(run.journal.settling);
+  EXPECT_EQ(FindJournalledCopy(run, "Echo", two), std::nullopt);  // no number known
   EXPECT_FALSE(run.journal.settling);
-  EXPECT_EQ(FindJournalledCopy(run, "Netmail", two, false), std::nullopt);
+  EXPECT_EQ(FindJournalledCopy(run, "Netmail", two), std::nullopt);
+}
+
+// Before the duplicate file is written while a packet is in hand, the keys
+// since the last checkpoint are put on record (a journal is made for them
+// when the packet has none yet). The next run takes each of them once for
+// the key of its own message, and keeps them on record until a checkpoint
+// of its own holds them.
+TEST_F(TossJournalTest, KeysPutOnRecordBeforeADuplicateFileWriteAreTheEndedRunsOwn) {
+  const DupeKey forwarded{0x4444, 1, 2};
+  {
+    RunState run(host);
+    BeginJournalPacket(run, kPacket);
+    ASSERT_TRUE(JournalKeysBeforeDupeWrite(run));  // nothing to record: no journal
+    EXPECT_FALSE(dir.exists("EKTOSS.JNL"));
+    run.areas.current.tag = "PASS";
+    run.dupes.record.slots.assign(4, DupeKey{});
+    run.dupes.record.slots[1] = forwarded;
+    run.dupes.pendingSlot = 1;
+    run.dupes.pending = true;
+    JournalForwarded(run);
+    EXPECT_FALSE(run.dupes.pending);
+    ASSERT_TRUE(run.dupes.beforeWrite());
+    ASSERT_TRUE(store(run, 300, "Echo\\Net_Dev", 12, "NET_DEV", kKey));  // a checkpoint before it
+    ASSERT_TRUE(run.dupes.beforeWrite());
+  }
+  RunState next(host);
+  ASSERT_TRUE(ReadTossJournal(next));
+  EXPECT_EQ(next.journal.earlier.keys, (std::vector<JournalKey>{{"PASS", forwarded}}));
+  EXPECT_EQ(next.journal.earlier.keysAfter, (std::vector<JournalKey>{{"NET_DEV", kKey}}));
+  BeginJournalPacket(next, kPacket);
+  next.areas.current.tag = "NET_DEV";
+  EXPECT_FALSE(TakeEndedRunKey(next, forwarded));  // before the checkpoint: passed over, not settled
+  EXPECT_TRUE(TakeEndedRunKey(next, kKey));
+  EXPECT_FALSE(TakeEndedRunKey(next, kKey));  // a second message with it is a duplicate
+  next.journal.offset = 2000;
+  ASSERT_TRUE(JournalBeforeStore(next, "Bad", 1));
+  RunState third(host);
+  ASSERT_TRUE(ReadTossJournal(third));
+  EXPECT_EQ(third.journal.earlier.keys, (std::vector<JournalKey>{{"PASS", forwarded}, {"NET_DEV", kKey}}));
+  EXPECT_TRUE(third.journal.earlier.keysAfter.empty());
+}
+
+// Once a write of the journal fails, the duplicate file takes no keys the
+// journal may not hold.
+TEST_F(TossJournalTest, AfterAFailedJournalWriteTheDuplicateFileIsNotWritten) {
+  RunState run(host);
+  BeginJournalPacket(run, kPacket);
+  ASSERT_TRUE(store(run, 58, "Netmail", 7));
+  host.shortWriteAfter(0, "EKTOSS.JNL");
+  EXPECT_FALSE(store(run, 300, "Bad", 1, "NET_DEV", kKey));
+  host.clearFaults();
+  EXPECT_FALSE(run.dupes.beforeWrite());
+  EXPECT_FALSE(JournalKeysBeforeDupeWrite(run));
 }
 
 }  // namespace
