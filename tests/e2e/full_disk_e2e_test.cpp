@@ -24,13 +24,15 @@ namespace {
 
 using namespace e2e;
 
-// Drops the mail and runs the first toss, which must stop as on a full disk.
-void FillUp(const ScratchDir& dir, CrashNode& node, unsigned seed, long fileSizeLimit) {
+// Drops the mail and runs the first toss (with `args`), which must stop as
+// on a full disk.
+void FillUp(const ScratchDir& dir, CrashNode& node, unsigned seed, long fileSizeLimit,
+            const std::vector<std::string>& args = {"TOSS"}) {
   std::mt19937 random(seed);
   node.dropMail(random, 3, 30);
   for (const std::string& name : dir.listNames("src")) ::unlink(dir.path("src/" + name).c_str());
   ek_test::EkOptions options;
-  options.args = {"TOSS"};
+  options.args = args;
   options.cwd = dir.path();
   options.fileSizeLimit = fileSizeLimit;
   EkResult first = ek_test::RunEk(options);
@@ -41,10 +43,13 @@ void FillUp(const ScratchDir& dir, CrashNode& node, unsigned seed, long fileSize
   }
 }
 
-// Tosses until the inbound is empty (a few runs at most), then checks.
-void TossTheRestAndCheck(const ScratchDir& dir, const CrashNode& node) {
-  for (int run = 0; run < 3 && !dir.listNames("Inbound").empty(); ++run) ek_test::RunEk({"TOSS"}, dir.path());
-  const OnceTally tally = node.check();
+// Tosses until the inbound is empty (a few runs at most), then checks,
+// the links' packets too when the toss forwards (`args` has SCAN).
+void TossTheRestAndCheck(const ScratchDir& dir, const CrashNode& node,
+                         const std::vector<std::string>& args = {"TOSS"}) {
+  for (int run = 0; run < 3 && !dir.listNames("Inbound").empty(); ++run) ek_test::RunEk(args, dir.path());
+  OnceTally tally = node.check();
+  if (args.size() > 1) tally.add(node.checkOutbound());
   if (!tally.clean()) {
     std::fprintf(stderr, "%s%s", tally.notes.c_str(), dir.readFile("Ek.Log").c_str());
     std::exit(1);
@@ -116,6 +121,26 @@ TEST(FullDisk, FolderMessagesOnceAfterAFileSizeLimitStopped) {
     SCOPED_TRACE(bytes);
     ScratchDir dir;
     EXPECT_EXIT(FolderUnderFileSizeLimit(dir, bytes, static_cast<unsigned>(bytes)), ::testing::ExitedWithCode(0),
+                "^$");
+  }
+}
+
+// TOSS SCAN forwarding to two more links: the stop may come at a message,
+// at a link's packet or at the duplicate file; after it every message is
+// once in its area and once in each link's packet.
+void TossScanUnderFileSizeLimit(const ScratchDir& dir, long bytes, unsigned seed) {
+  CrashNode node(dir);
+  node.linkTwoNodes();
+  FillUp(dir, node, seed, bytes, {"TOSS", "SCAN"});
+  TossTheRestAndCheck(dir, node, {"TOSS", "SCAN"});
+}
+
+TEST(FullDisk, TossScanSendsEveryMessageOnceToEachLinkAfterAFileSizeLimitStopped) {
+  ASSERT_TRUE(test::ToolInstalled("zip"));
+  for (long bytes : {6000L, 12000L, 16000L, 24000L, 40000L}) {
+    SCOPED_TRACE(bytes);
+    ScratchDir dir;
+    EXPECT_EXIT(TossScanUnderFileSizeLimit(dir, bytes, static_cast<unsigned>(bytes)), ::testing::ExitedWithCode(0),
                 "^$");
   }
 }
