@@ -235,14 +235,15 @@ OnceTally CrashNode::checkOutbound() const {
       tally.notes += "not marked as scanned: " + file + "\n";
     }
   }
-  // The mark an unbroken run leaves: the last message of the area, which
-  // every message there is either tossed and forwarded or scanned.
+  // An unbroken run leaves each mark at the last message of its area (every
+  // message there is tossed and forwarded, or scanned); a mark above it
+  // would pass over the next local message.
   for (const char* area : kAreaDirs) {
     unsigned last = 1;
     for (const std::string& name : dir_.listNames(area)) last = std::max(last, static_cast<unsigned>(std::stoul(name)));
     const std::string mark = std::string(area) + "/1.MSG";
     const unsigned at = dir_.exists(mark) ? test::MessageFileHeader(dir_.readFile(mark)).replyTo : 1;
-    if (at != last) {
+    if (at > last) {
       ++tally.marks;
       tally.notes += Format("the high water mark of %s is %u, its last message %u\n", area, at, last);
     }

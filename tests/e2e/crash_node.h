@@ -29,7 +29,7 @@ struct OnceTally {
   int doubled = 0;   // stored more than once (or in the duplicate directory)
   int torn = 0;      // message files not whole (short, no final NUL)
   int leftOver = 0;  // inbound files, unpack directories, journal left
-  int marks = 0;     // high water marks not where an unbroken run leaves them
+  int marks = 0;     // high water marks above the last message of their area
   std::string notes;  // what was wrong, for the failure message
   bool clean() const { return lost == 0 && doubled == 0 && torn == 0 && leftOver == 0 && marks == 0; }
   void add(const OnceTally& other);
@@ -75,8 +75,8 @@ class CrashNode {
   // Whether each link's .OUT packet is whole and holds every echomail
   // message of its areas exactly once (forwarded or scanned), whether the
   // local messages are all marked as scanned, and whether each area's high
-  // water mark is at its last message, as an unbroken run leaves it (one
-  // above would pass over the next local message). With bundles, a link's
+  // water mark is no higher than its last message, where an unbroken run
+  // leaves it (one above would pass over the next local message). With bundles, a link's
   // messages are those of its packet and its bundles together, each bundle
   // listed once by the link's flow files, and nothing of PACK's work left.
   OnceTally checkOutbound() const;
