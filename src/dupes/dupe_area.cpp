@@ -72,9 +72,7 @@ DupeRecord TakeRecord(DupeDatabase& db, size_t slot, bool& dirty) {
   auto it = cache.entries.find(static_cast<uint16_t>(slot));
   if (it == cache.entries.end()) {
     dirty = false;
-    DupeRecord record = ReadRecord(db, slot);
-    CountDupeRecord(db, record, true);
-    return record;
+    return ReadRecord(db, slot);
   }
   DupeRecord record = std::move(it->second.record);
   dirty = it->second.dirty;
@@ -97,7 +95,6 @@ bool TrimCache(DupeDatabase& db) {
     uint16_t slot = cache.byUse.back();
     auto it = cache.entries.find(slot);
     if (it->second.dirty && !WriteRecordAt(db, it->second.record, slot)) return false;
-    CountDupeRecord(db, it->second.record, false);
     cache.byUse.pop_back();
     cache.entries.erase(it);
   }
@@ -108,14 +105,10 @@ bool TrimCache(DupeDatabase& db) {
 // overlaying record that never took a key has no slot of its own and goes.
 bool StashCurrent(DupeDatabase& db) {
   if (db.storedSinceSelect && !KeepDupeRecord(db)) return false;
-  if (db.newRecord || db.overlay) {
-    CountDupeRecord(db, db.record, false);
-    return true;
-  }
+  if (db.newRecord || db.overlay) return true;
   DupeRecordCache& cache = db.cache;
   auto old = cache.entries.find(db.slot);
   if (old != cache.entries.end()) {
-    CountDupeRecord(db, old->second.record, false);
     cache.byUse.erase(old->second.use);
     cache.entries.erase(old);
   }
@@ -183,7 +176,6 @@ bool KeepDupeRecord(DupeDatabase& db) {
       db.overlay = false;
       auto old = db.cache.entries.find(db.slot);
       if (old != db.cache.entries.end()) {
-        CountDupeRecord(db, old->second.record, false);
         db.cache.byUse.erase(old->second.use);
         db.cache.entries.erase(old);
       }

@@ -1,21 +1,16 @@
 // The duplicate test of one message against the current area's ring.
-#include <algorithm>
-
 #include "dupes/dupe_check.h"
 #include "dupes/dupe_database.h"
+#include "dupes/dupe_marks.h"
 
 namespace ek {
 
 DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key) {
   if (!db.file) return DupeAnswer::New;
   DupeRecord& record = db.record;
-  // Every slot is compared, used or not; a SCAN-only run stores its own
-  // messages without asking. CRC 0, which unused slots hold, is not counted.
-  const bool maybeHeld = key.crc == 0 || db.crcCount.empty() || db.crcCount[key.crc] != 0;
-  if (!scanOnly && maybeHeld &&
-      std::find(record.slots.begin(), record.slots.end(), key) != record.slots.end()) {
-    return DupeAnswer::Duplicate;
-  }
+  // Every slot counts, used or not; a SCAN-only run stores its own
+  // messages without asking.
+  if (!scanOnly && HoldsDupeKey(record, key)) return DupeAnswer::Duplicate;
   if (record.slots.empty()) return DupeAnswer::New;  // no room for a key
   db.pending = true;
   db.pendingNextSlot = record.nextSlot;
@@ -23,9 +18,7 @@ DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key) 
   if (record.nextSlot >= record.slots.size()) record.nextSlot = 0;
   db.pendingSlot = record.nextSlot;
   db.pendingReplaced = record.slots[record.nextSlot];
-  CountDupeCrc(db, record.slots[record.nextSlot].crc, false);
-  CountDupeCrc(db, key.crc, true);
-  record.slots[record.nextSlot] = key;
+  SetDupeSlot(record, record.nextSlot, key);
   ++record.nextSlot;
   db.storedSinceSelect = true;
   db.selected = true;  // a key stored after a save is written at the next one
@@ -39,10 +32,7 @@ void TakeBackPendingDupe(DupeDatabase& db) {
   db.pending = false;
   DupeRecord& record = db.record;
   if (db.pendingSlot >= record.slots.size()) return;
-  DupeKey& slot = record.slots[db.pendingSlot];
-  CountDupeCrc(db, slot.crc, false);
-  CountDupeCrc(db, db.pendingReplaced.crc, true);
-  slot = db.pendingReplaced;
+  SetDupeSlot(record, db.pendingSlot, db.pendingReplaced);
   record.nextSlot = db.pendingNextSlot;
   db.storedSinceSelect = db.pendingStoredSinceSelect;
 }

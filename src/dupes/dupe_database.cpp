@@ -26,17 +26,6 @@ DupeOpenResult FailOpening(Host& host, const std::string& name) {
 
 }  // namespace
 
-void CountDupeCrc(DupeDatabase& db, uint16_t crc, bool add) {
-  if (crc == 0 || db.crcCount.empty()) return;
-  uint16_t& count = db.crcCount[crc];
-  if (count == 0xFFFF) return;
-  count = static_cast<uint16_t>(add ? count + 1 : count - 1);
-}
-
-void CountDupeRecord(DupeDatabase& db, const DupeRecord& record, bool add) {
-  for (const DupeKey& key : record.slots) CountDupeCrc(db, key.crc, add);
-}
-
 DupeOpenResult OpenDupeDatabase(Host& host, Log& log, const Config& cfg, DupeDatabase& db) {
   const std::string& name = cfg.dupeHistoryFile;
   if (NamesNullDevice(name)) return DupeOpenResult::kOpened;
@@ -72,7 +61,6 @@ DupeOpenResult OpenDupeDatabase(Host& host, Log& log, const Config& cfg, DupeDat
   db.fileName = name;
   db.header = header;
   db.buffer.assign(header.recordSize, 0);
-  db.crcCount.assign(0x10000, 0);
   db.cache.capacity = std::max(kMinCachedDupeRecords, kDupeCacheBytes / header.recordSize);
   return DupeOpenResult::kOpened;
 }

@@ -62,13 +62,6 @@ struct DupeDatabase {
   bool recordDirty = false;       // the current record differs from the file
   bool headerDirty = false;       // the header differs from the file
   DupeRecordCache cache;
-  // How many slots of the records in memory (the current one and those kept)
-  // hold each message CRC other than 0, so that a message whose CRC no
-  // record in memory holds needs no walk over the ring. A record is counted
-  // when it comes into memory and uncounted when it leaves, so switching
-  // areas costs nothing here. A count that reached 0xFFFF stays there: it
-  // only costs walks, never a missed duplicate.
-  std::vector<uint16_t> crcCount;
   // The key stored last, until its message is stored too: taken back when
   // that message cannot be written whole (see TakeBackPendingDupe).
   bool pending = false;
@@ -81,11 +74,6 @@ struct DupeDatabase {
   // toss journal puts the keys since its last checkpoint on record here.
   std::function<bool()> beforeWrite;
 };
-
-// Counts (add) or uncounts one key's CRC in db.crcCount.
-void CountDupeCrc(DupeDatabase& db, uint16_t crc, bool add);
-// Counts or uncounts every key of a record coming into or leaving memory.
-void CountDupeRecord(DupeDatabase& db, const DupeRecord& record, bool add);
 
 enum class DupeOpenResult {
   kOpened,    // open, or off as configured

@@ -38,6 +38,9 @@ struct DupeRecord {
   uint16_t capacity = 0;
   uint16_t nextSlot = 0;
   std::vector<DupeKey> slots;  // capacity entries
+  // In memory only: a hash byte of each slot's key (dupes/dupe_marks.h),
+  // made again whenever it does not have one byte per slot.
+  std::vector<uint8_t> marks;
 };
 
 void EncodeDupeHeader(const DupeFileHeader& header, std::span<uint8_t, kDupeHeaderSize> out);

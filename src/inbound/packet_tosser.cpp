@@ -161,13 +161,17 @@ bool PacketReader::loadWindow(int64_t position) {
 }
 
 bool PacketReader::fill(int64_t position) {
-  std::memset(buffer_, 0, kMessageBufferSize);
   position_ = position;
   length_ = 0;
-  if (!loadWindow(position)) return false;
+  if (!loadWindow(position)) {
+    std::memset(buffer_, 0, kMessageBufferSize);
+    return false;
+  }
   const size_t held = windowLength_ - static_cast<size_t>(position - windowStart_);
   length_ = std::min(kPacketReadSize, held);
   std::memcpy(buffer_, window_.data() + (position - windowStart_), length_);
+  // Zeros after the bytes read, so that every string in them ends.
+  std::memset(buffer_ + length_, 0, kMessageBufferSize - length_);
   readReachedEnd_ = position_ + static_cast<int64_t>(length_) >= toss_.size;
   return true;
 }
