@@ -31,13 +31,12 @@ void DirCache::sync() {
     auto w = byWd_.find(wd);
     if (w == byWd_.end()) return;
     if (notice == DirWatch::Notice::Gone) {
-      const std::string dir = w->second;
+      const std::string dir = w->second->first;
       forget(dir);
       return;
     }
-    const std::string& dir = w->second;
-    auto it = dirs_.find(dir);
-    if (it == dirs_.end()) return;
+    const Map::iterator it = w->second;
+    const std::string& dir = it->first;
     if (notice == DirWatch::Notice::Added)
       it->second.names.add(name);
     else
@@ -83,11 +82,13 @@ bool DirCache::read(const std::string& dir, Listing& out) {
 }
 
 DirCache::Map::iterator DirCache::insert(const std::string& dir, Listing l) {
-  auto old = dirs_.find(dir);
+  auto old = locate(dir);
   if (old != dirs_.end()) drop(old);
   changed(l);
-  if (l.wd >= 0) byWd_[l.wd] = dir;
-  return dirs_.emplace(dir, std::move(l)).first;
+  const int wd = l.wd;
+  auto it = dirs_.emplace(dir, std::move(l)).first;
+  if (wd >= 0) byWd_[wd] = it;
+  return it;
 }
 
 DirCache::Map::iterator DirCache::drop(Map::iterator it) {
@@ -95,13 +96,14 @@ DirCache::Map::iterator DirCache::drop(Map::iterator it) {
     watch_.remove(it->second.wd);
     byWd_.erase(it->second.wd);
   }
+  if (it == last_) last_ = dirs_.end();
   return dirs_.erase(it);
 }
 
 std::optional<DirCache::Match> DirCache::findWatched(const std::string& dir, std::string_view name,
                                                      const struct stat* dirStat,
                                                      DirVersion& version) {
-  auto it = dirs_.find(dir);
+  auto it = locate(dir);
   if (it == dirs_.end() || it->second.wd < 0) return std::nullopt;
   if (dirStat && (dirStat->st_dev != it->second.stamp.dev || dirStat->st_ino != it->second.stamp.ino)) {
     drop(it);
@@ -124,7 +126,7 @@ std::optional<DirCache::Match> DirCache::findWatched(const std::string& dir, std
 
 std::optional<std::string> DirCache::find(const std::string& dir, std::string_view name,
                                           const struct stat* dirStat, DirVersion* version) {
-  auto it = dirs_.find(dir);
+  auto it = locate(dir);
   if (it == dirs_.end() || it->second.wd < 0) {
     struct stat st {};
     if (dirStat) {
@@ -156,7 +158,7 @@ std::optional<std::string> DirCache::find(const std::string& dir, std::string_vi
 
 bool DirCache::unchanged(const std::string& dir, const DirVersion& version) {
   if (version.generation != 0) {
-    auto it = dirs_.find(dir);
+    auto it = locate(dir);
     return it != dirs_.end() && it->second.generation == version.generation;
   }
   struct stat st {};
@@ -165,7 +167,7 @@ bool DirCache::unchanged(const std::string& dir, const DirVersion& version) {
 
 void DirCache::store(const std::string& dir, const struct stat& before,
                      const std::vector<std::string>& names) {
-  auto it = dirs_.find(dir);
+  auto it = locate(dir);
   const bool watched = it != dirs_.end() && it->second.wd >= 0;
   // A new watch comes before the second stat, so that nothing made since the
   // reading goes unnoticed.
@@ -192,7 +194,7 @@ void DirCache::store(const std::string& dir, const struct stat& before,
 }
 
 DirCache::Map::iterator DirCache::changedByUs(const std::string& dir) {
-  auto it = dirs_.find(dir);
+  auto it = locate(dir);
   if (it == dirs_.end() || it->second.wd >= 0) return it;
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) {
@@ -218,7 +220,7 @@ void DirCache::noteRemoved(const std::string& dir, const std::string& name) {
 }
 
 void DirCache::forget(const std::string& dir) {
-  auto it = dirs_.find(dir);
+  auto it = locate(dir);
   if (it != dirs_.end()) drop(it);
   forgetBelow(dir);
 }
@@ -238,6 +240,7 @@ void DirCache::forgetBelow(const std::string& dir) {
 
 void DirCache::clear() {
   dirs_.clear();
+  last_ = dirs_.end();
   byWd_.clear();
   watch_.reset();
 }

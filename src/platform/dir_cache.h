@@ -54,8 +54,8 @@ class DirCache {
   // is used.
   void sync();
 
-  bool watched(const std::string& dir) const {
-    auto it = dirs_.find(dir);
+  bool watched(const std::string& dir) {
+    auto it = locate(dir);
     return it != dirs_.end() && it->second.wd >= 0;
   }
 
@@ -107,6 +107,14 @@ class DirCache {
     uint64_t generation = 0;
   };
   using Map = std::map<std::string, Listing>;
+  // The listing of `dir`, or end(). The last one found is tried first: the
+  // calls for one file mostly ask for the same directory.
+  Map::iterator locate(const std::string& dir) {
+    if (last_ != dirs_.end() && last_->first == dir) return last_;
+    auto it = dirs_.find(dir);
+    if (it != dirs_.end()) last_ = it;
+    return it;
+  }
   bool read(const std::string& dir, Listing& out);
   Map::iterator insert(const std::string& dir, Listing l);
   Map::iterator drop(Map::iterator it);
@@ -119,7 +127,8 @@ class DirCache {
   void forgetBelow(const std::string& dir);
 
   Map dirs_;
-  std::unordered_map<int, std::string> byWd_;
+  Map::iterator last_ = dirs_.end();  // of locate()
+  std::unordered_map<int, Map::iterator> byWd_;  // the watched listings
   DirWatch watch_;
   uint64_t generations_ = 0;
   bool watching_ = true;

@@ -2,8 +2,10 @@
 
 namespace ek {
 
-DosPath ParseDosPath(std::string_view text) {
-  DosPath p;
+void ParseDosPath(std::string_view text, DosPath& p) {
+  p.drive = 0;
+  p.anchor = DosPath::Anchor::Relative;
+  p.parts.clear();
   if (text.size() >= 2 && text[1] == ':' &&
       ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
     p.drive = static_cast<char>(text[0] & ~0x20);
@@ -16,10 +18,15 @@ DosPath ParseDosPath(std::string_view text) {
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == '\\' || text[i] == '/') {
-      if (i > start) p.parts.emplace_back(text.substr(start, i - start));
+      if (i > start) p.parts.push_back(text.substr(start, i - start));
       start = i + 1;
     }
   }
+}
+
+DosPath ParseDosPath(std::string_view text) {
+  DosPath p;
+  ParseDosPath(text, p);
   return p;
 }
 

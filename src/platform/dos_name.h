@@ -20,10 +20,13 @@ struct DosPath {
   };
   char drive = 0;  // 'A'..'Z' when the text names a drive, else 0
   Anchor anchor = Anchor::Relative;
-  std::vector<std::string> parts;  // components; "." and ".." kept as given
+  std::vector<std::string_view> parts;  // components of the text; "." and ".." kept as given
 };
 
+// The parts view the text, which must outlive them. The second form fills
+// `out`, reusing its room.
 DosPath ParseDosPath(std::string_view text);
+void ParseDosPath(std::string_view text, DosPath& out);
 
 // Case-insensitive order, ties broken by bytes, for a stable listing order.
 bool NameLess(std::string_view a, std::string_view b);

@@ -45,10 +45,18 @@ DosStamp StampOfModification(const struct stat& st) {
 extern "C" void OnBreakSignal(int) { g_breakArrived = 1; }
 
 std::string Join(const std::string& dir, std::string_view name) {
-  std::string out = dir;
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out = dir;
   if (out.empty() || out.back() != '/') out += '/';
   out += name;
   return out;
+}
+
+// `path` made the path of its entry `name`, as Join gives it.
+void AppendComponent(std::string& path, std::string_view name) {
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
 }
 
 std::string ParentOf(const std::string& path) {
@@ -202,7 +210,7 @@ bool PosixHost::fail() {
   return false;
 }
 
-PosixHost::Lookup PosixHost::lookup(const std::string& dir, const std::string& name,
+PosixHost::Lookup PosixHost::lookup(const std::string& dir, std::string_view name,
                                     const struct stat* dirStat, bool createNew, bool trusted) {
   Lookup l;
   // A watched listing answers for its path only while every directory on
@@ -244,7 +252,8 @@ PosixHost::Lookup PosixHost::lookup(const std::string& dir, const std::string& n
 }
 
 PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
-  DosPath p = ParseDosPath(text);
+  DosPath& p = parsed_;
+  ParseDosPath(text, p);
   Resolved r;
   r.drive = p.drive ? p.drive : drive_;
   const int di = r.drive - 'A';
@@ -262,8 +271,8 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
     errno = ENOENT;
     return r;
   }
-  const std::string floor =
-      (p.anchor != DosPath::Anchor::HostRoot && !root.empty() && Under(cur, root)) ? root : "/";
+  const std::string_view floor =
+      (p.anchor != DosPath::Anchor::HostRoot && !root.empty() && Under(cur, root)) ? std::string_view(root) : "/";
   cache_.sync();
   size_t foundLength = cur.size();  // leading part of `cur` known to exist
 
@@ -293,7 +302,7 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
   std::vector<PathCache::Check> checks;
   bool complete = true;  // every component left a version to check
   for (size_t i = first; i < p.parts.size(); ++i) {
-    const std::string& part = p.parts[i];
+    const std::string_view part = p.parts[i];
     const bool leaf = i + 1 == p.parts.size();
     if (part == ".") continue;
     if (part == "..") {
@@ -311,10 +320,10 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
         else
           complete = false;
       }
-      cur = Join(cur, l.name);
+      AppendComponent(cur, l.name);
       if (l.found) foundLength = cur.size();
     } else {
-      cur = Join(cur, part);
+      AppendComponent(cur, part);
     }
     if (plain && first == 0 && i + 1 == dirParts && foundLength == cur.size() &&
         ::stat(cur.c_str(), &dirStat) == 0 && S_ISDIR(dirStat.st_mode)) {
@@ -323,15 +332,16 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
     }
   }
   r.found = foundLength == cur.size();
-  r.path = cur;
   if (cur == "/" || cur == floor) {
     r.parent = cur;
   } else {
-    r.parent = ParentOf(cur);
-    r.leaf = cur.substr(cur.rfind('/') + 1);
+    const size_t slash = cur.rfind('/');
+    r.parent.assign(cur, 0, slash == 0 ? 1 : slash);
+    r.leaf.assign(cur, slash + 1);
   }
   if (!p.parts.empty() && p.parts.back() != "." && p.parts.back() != "..")
     r.written = p.parts.back();
+  r.path = std::move(cur);
   return r;
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/dir_cache.h"
+#include "platform/dos_name.h"
 #include "platform/host.h"
 #include "platform/path_cache.h"
 
@@ -123,7 +124,7 @@ class PosixHost : public Host {
   };
   // `trusted`: every directory on the way to `dir` was answered from a
   // watched listing.
-  Lookup lookup(const std::string& dir, const std::string& name, const struct stat* dirStat,
+  Lookup lookup(const std::string& dir, std::string_view name, const struct stat* dirStat,
                 bool createNew, bool trusted);
   bool fail();
 
@@ -137,6 +138,7 @@ class PosixHost : public Host {
   std::shared_ptr<int> lastError_ = std::make_shared<int>(0);
   DirCache cache_;
   PathCache paths_;
+  DosPath parsed_;  // the path in hand in resolve(), kept for its room
 };
 
 }  // namespace ek

@@ -12,7 +12,7 @@ TEST(ParseDosPath, DrivesAnchorsAndSeparators) {
     const char* text;
     char drive;
     A anchor;
-    std::vector<std::string> parts;
+    std::vector<std::string_view> parts;
   } cases[] = {
       {"C:\\Fido\\Netmail", 'C', A::DriveRoot, {"Fido", "Netmail"}},
       {"c:/fido/netmail/", 'C', A::DriveRoot, {"fido", "netmail"}},
