@@ -22,11 +22,20 @@ constexpr std::array<uint16_t, 256> MakeTable() {
 
 constexpr std::array<uint16_t, 256> kTable = MakeTable();
 
+// Each byte value upper-cased as AsciiUpper does it.
+constexpr std::array<uint8_t, 256> MakeUpper() {
+  std::array<uint8_t, 256> upper{};
+  for (unsigned n = 0; n < 256; ++n) upper[n] = static_cast<uint8_t>(AsciiUpper(static_cast<char>(n)));
+  return upper;
+}
+
+constexpr std::array<uint8_t, 256> kUpper = MakeUpper();
+
 }  // namespace
 
 uint16_t Crc16Upper(uint16_t crc, std::string_view bytes) {
   for (char ch : bytes) {
-    auto c = static_cast<uint8_t>(AsciiUpper(ch));
+    const uint8_t c = kUpper[static_cast<uint8_t>(ch)];
     crc = static_cast<uint16_t>((crc >> 8) ^ kTable[(crc ^ c) & 0xFF]);
   }
   return crc;

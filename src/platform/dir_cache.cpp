@@ -37,13 +37,15 @@ void DirCache::sync() {
     }
     const Map::iterator it = w->second;
     const std::string& dir = it->first;
-    if (notice == DirWatch::Notice::Added)
-      it->second.names.add(name);
-    else
+    if (notice == DirWatch::Notice::Removed)
       it->second.names.remove(name);
+    else
+      it->second.names.add(name);
     changed(it->second);
     // Listings of a directory that was taken away or put under this name
-    // describe some other directory now.
+    // describe some other directory now. A name just made had no entry
+    // before it, and the notice of that entry's going came first.
+    if (notice == DirWatch::Notice::Added) return;
     below_.assign(dir);
     if (dir != "/") below_ += '/';
     below_ += name;
@@ -96,7 +98,7 @@ DirCache::Map::iterator DirCache::drop(Map::iterator it) {
     watch_.remove(it->second.wd);
     byWd_.erase(it->second.wd);
   }
-  if (it == last_) last_ = dirs_.end();
+  forgetRecent(it);
   return dirs_.erase(it);
 }
 
@@ -240,7 +242,7 @@ void DirCache::forgetBelow(const std::string& dir) {
 
 void DirCache::clear() {
   dirs_.clear();
-  last_ = dirs_.end();
+  recent_.fill(dirs_.end());
   byWd_.clear();
   watch_.reset();
 }

@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -107,13 +109,29 @@ class DirCache {
     uint64_t generation = 0;
   };
   using Map = std::map<std::string, Listing>;
-  // The listing of `dir`, or end(). The last one found is tried first: the
-  // calls for one file mostly ask for the same directory.
+  // The listing of `dir`, or end(). The few used last are tried first, the
+  // last one first: a file's path asks for the same directories as the one
+  // before.
   Map::iterator locate(const std::string& dir) {
-    if (last_ != dirs_.end() && last_->first == dir) return last_;
+    for (size_t i = 0; i < recent_.size(); ++i) {
+      const Map::iterator r = recent_[i];
+      if (r == dirs_.end() || r->first != dir) continue;
+      std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
+                         recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      recent_[0] = r;
+      return r;
+    }
     auto it = dirs_.find(dir);
-    if (it != dirs_.end()) last_ = it;
+    if (it != dirs_.end()) {
+      std::copy_backward(recent_.begin(), recent_.end() - 1, recent_.end());
+      recent_[0] = it;
+    }
     return it;
+  }
+  void forgetRecent(Map::iterator it) {
+    for (Map::iterator& r : recent_) {
+      if (r == it) r = dirs_.end();
+    }
   }
   bool read(const std::string& dir, Listing& out);
   Map::iterator insert(const std::string& dir, Listing l);
@@ -127,7 +145,7 @@ class DirCache {
   void forgetBelow(const std::string& dir);
 
   Map dirs_;
-  Map::iterator last_ = dirs_.end();  // of locate()
+  std::array<Map::iterator, 4> recent_{dirs_.end(), dirs_.end(), dirs_.end(), dirs_.end()};  // of locate()
   std::unordered_map<int, Map::iterator> byWd_;  // the watched listings
   DirWatch watch_;
   uint64_t generations_ = 0;

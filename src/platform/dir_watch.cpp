@@ -81,7 +81,10 @@ void DirWatch::hand(std::string_view bytes, const std::function<void(int, Notice
       onNotice(e.wd, Notice::Gone, {});
     } else if (e.len > 0) {
       std::string_view nm(name, ::strnlen(name, e.len));
-      onNotice(e.wd, (e.mask & (IN_CREATE | IN_MOVED_TO)) ? Notice::Added : Notice::Removed, nm);
+      const Notice notice = (e.mask & IN_CREATE)     ? Notice::Added
+                            : (e.mask & IN_MOVED_TO) ? Notice::MovedIn
+                                                     : Notice::Removed;
+      onNotice(e.wd, notice, nm);
     }
   }
 }

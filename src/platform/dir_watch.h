@@ -36,7 +36,8 @@ class DirWatch {
   void reset();
 
   enum class Notice {
-    Added,     // `name` made or renamed into the directory
+    Added,     // `name` made in the directory (no entry had the name)
+    MovedIn,   // `name` renamed into the directory, maybe over an entry of that name
     Removed,   // `name` removed or renamed away
     Gone,      // the directory itself removed, renamed or unmounted
     Overflow,  // notices were lost (wd -1): trust nothing
