@@ -133,11 +133,23 @@ bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_vi
   db.record = DupeRecord{};
   std::string_view wanted = StoredTagForm(tag);
 
-  for (size_t i = 0; i < db.header.recordCount; ++i) {
-    if (db.header.areaKeys[i] != db.areaKey) continue;
-    if (!SlotHasTag(db, i, wanted)) continue;
-    db.record = TakeRecord(db, i, db.recordDirty);
-    db.slot = static_cast<uint16_t>(i);
+  // The first record of the key and tag. The slot it was found in last is
+  // asked first: records are only ever added after the last one or put
+  // over record 2047, so no slot before it can have come to hold the tag.
+  auto found = db.foundSlots.find(db.areaKey);
+  size_t hint = found != db.foundSlots.end() ? found->second : kDupeMaxAreas;
+  if (hint >= db.header.recordCount || db.header.areaKeys[hint] != db.areaKey || !SlotHasTag(db, hint, wanted)) {
+    hint = kDupeMaxAreas;
+    for (size_t i = 0; i < db.header.recordCount; ++i) {
+      if (db.header.areaKeys[i] != db.areaKey || !SlotHasTag(db, i, wanted)) continue;
+      hint = i;
+      db.foundSlots[db.areaKey] = static_cast<uint16_t>(i);
+      break;
+    }
+  }
+  if (hint < kDupeMaxAreas) {
+    db.record = TakeRecord(db, hint, db.recordDirty);
+    db.slot = static_cast<uint16_t>(hint);
     db.newRecord = false;
     db.overlay = false;
     return stashed;

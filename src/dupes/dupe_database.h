@@ -62,6 +62,8 @@ struct DupeDatabase {
   bool recordDirty = false;       // the current record differs from the file
   bool headerDirty = false;       // the header differs from the file
   DupeRecordCache cache;
+  // The slot each area key's record was found in last (SelectDupeRecord).
+  std::unordered_map<uint16_t, uint16_t> foundSlots;
   // The key stored last, until its message is stored too: taken back when
   // that message cannot be written whole (see TakeBackPendingDupe).
   bool pending = false;

@@ -37,6 +37,11 @@ TEST_F(DupeDatabaseTest, AreasKeepSeparateRingsAlsoUnderOneTagCrc) {
   reopen();
   EXPECT_EQ(toss("AREA.DAD", {Key(1), Key(2)}), (Answers{kDup, kNew}));
   EXPECT_EQ(toss("AREA.HAA", {Key(2), Key(1)}), (Answers{kDup, kDup}));
+  // Back and forth between the two: each finds its own record every time.
+  EXPECT_EQ(toss("AREA.DAD", {Key(2)}), (Answers{kDup}));
+  EXPECT_EQ(toss("AREA.HAA", {Key(3)}), (Answers{kNew}));
+  EXPECT_EQ(toss("AREA.DAD", {Key(3)}), (Answers{kNew}));
+  EXPECT_EQ(toss("AREA.HAA", {Key(3)}), (Answers{kDup}));
   EXPECT_EQ(fileBytes().substr(0, kDupeHeaderSize),
             HeaderBytes(99, kRecordSize, {"AREA.DAD", "AREA.HAA", "OTHER"}));
 }
