@@ -76,8 +76,8 @@ DupeRecord TakeRecord(DupeDatabase& db, size_t slot, bool& dirty) {
   }
   DupeRecord record = std::move(it->second.record);
   dirty = it->second.dirty;
-  cache.byUse.erase(it->second.use);
-  cache.entries.erase(it);
+  cache.spareUse.splice(cache.spareUse.begin(), cache.byUse, it->second.use);
+  cache.spareEntry = cache.entries.extract(it);
   return record;
 }
 
@@ -112,9 +112,20 @@ bool StashCurrent(DupeDatabase& db) {
     cache.byUse.erase(old->second.use);
     cache.entries.erase(old);
   }
-  cache.byUse.push_front(db.slot);
+  if (cache.spareUse.empty()) {
+    cache.byUse.push_front(db.slot);
+  } else {
+    cache.byUse.splice(cache.byUse.begin(), cache.spareUse, cache.spareUse.begin());
+    cache.byUse.front() = db.slot;
+  }
   DupeRecordCache::Entry entry{std::move(db.record), db.recordDirty, cache.byUse.begin()};
-  cache.entries.emplace(db.slot, std::move(entry));
+  if (cache.spareEntry.empty()) {
+    cache.entries.emplace(db.slot, std::move(entry));
+  } else {
+    cache.spareEntry.key() = db.slot;
+    cache.spareEntry.mapped() = std::move(entry);
+    cache.entries.insert(std::move(cache.spareEntry));
+  }
   db.recordDirty = false;
   return TrimCache(db);
 }

@@ -39,6 +39,11 @@ struct DupeRecordCache {
   std::unordered_map<uint16_t, Entry> entries;
   std::list<uint16_t> byUse;  // slots, most recently used at the front
   size_t capacity = 0;        // records; 0: every kept change is written at once
+  // The room of the entry taken out of memory last (the record that became
+  // current), given to the next one put in, so that a switch of areas
+  // allocates nothing.
+  std::unordered_map<uint16_t, Entry>::node_type spareEntry;
+  std::list<uint16_t> spareUse;
 };
 
 // Memory for the records of areas not current: a few hundred areas at the
