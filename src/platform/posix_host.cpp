@@ -259,6 +259,8 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
   const int di = r.drive - 'A';
   const std::string& root = root_[di];
   std::string cur;
+  // Room for the whole path as found, which is mostly as long as written.
+  cur.reserve(std::max(root.size(), cwd_[di].size()) + text.size() + 2);
   switch (p.anchor) {
     case DosPath::Anchor::HostRoot: cur = std::string(1, '/'); break;
     case DosPath::Anchor::DriveRoot: cur = root; break;
@@ -281,7 +283,7 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
   const size_t dirParts = p.parts.empty() ? 0 : p.parts.size() - 1;
   bool plain = dirParts > 0;
   for (size_t i = 0; plain && i < dirParts; ++i) plain = p.parts[i] != "." && p.parts[i] != "..";
-  std::string key;
+  std::string& key = pathKey_;
   struct stat dirStat {};
   bool haveDirStat = false;
   bool trusted = true;  // every directory so far answered from a watched listing

@@ -138,7 +138,8 @@ class PosixHost : public Host {
   std::shared_ptr<int> lastError_ = std::make_shared<int>(0);
   DirCache cache_;
   PathCache paths_;
-  DosPath parsed_;  // the path in hand in resolve(), kept for its room
+  DosPath parsed_;        // the path in hand in resolve(), kept for its room
+  std::string pathKey_;   // its key in paths_, likewise
 };
 
 }  // namespace ek
