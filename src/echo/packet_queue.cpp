@@ -70,8 +70,8 @@ void WriteToDestination(RunState& run, const NetAddress& destination, const char
   if (!RecordPacketBeforeWrite(run, path, FindOpenPacket(run.outbound.openPackets, destination, kFlavourNormal))) {
     DiskFullExit(run);
   }
-  File* packet = OpenOutboundPacket(run, destination, kFlavourNormal,
-                                    OurAddressForZone(run.cfg, destination.zone), path);
+  OpenPacketSlot* packet = OpenOutboundPacket(run, destination, kFlavourNormal,
+                                              OurAddressForZone(run.cfg, destination.zone), path);
   if (!packet) {
     Progress(run.log, "\n");
     LogSystemError(run.log, path);

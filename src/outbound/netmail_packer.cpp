@@ -34,7 +34,7 @@ bool PackNetmailMessage(RunState& run, MsgHeader& header, std::string_view text,
   if (HandleNetmailFiles(run, header, destination, flavour, show) == NetmailFiles::kRequested) return true;
 
   std::string path;
-  File* packet = OpenOutboundPacket(run, destination, flavour, run.cfg.mainAddress, path);
+  OpenPacketSlot* packet = OpenOutboundPacket(run, destination, flavour, run.cfg.mainAddress, path);
   if (packet == nullptr) {
     Progress(run.log, "\n");
     LogSystemError(run.log, "!Error: Can't seem to create outbound file");

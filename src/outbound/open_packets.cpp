@@ -16,6 +16,7 @@ bool SlotHolds(const OpenPacketSlot& slot, const NetAddress& node, char flavour)
 void ResetSlot(OpenPacketSlot& slot) {
   if (slot.file) slot.file->close();
   slot.file.reset();
+  slot.size = -1;
   slot.zone = slot.net = slot.node = slot.flavour = -1;
 }
 
@@ -57,40 +58,54 @@ std::string OutboundPacketPath(RunState& run, const NetAddress& node, char flavo
   return OutboundFilePath(run.cfg, run.log.pathForm, node, PacketFileName(node.net, node.node, flavour));
 }
 
-File* FindOpenPacket(OpenPacketTable& table, const NetAddress& node, char flavour) {
+OpenPacketSlot* FindOpenPacket(OpenPacketTable& table, const NetAddress& node, char flavour) {
   for (OpenPacketSlot& slot : table.slots) {
-    if (SlotHolds(slot, node, flavour)) return slot.file.get();
+    if (SlotHolds(slot, node, flavour)) return slot.isOpen() ? &slot : nullptr;
   }
   return nullptr;
 }
 
-File* OpenOutboundPacket(RunState& run, const NetAddress& node, char flavour,
-                         const NetAddress& origin, std::string& path) {
+OpenPacketSlot* OpenOutboundPacket(RunState& run, const NetAddress& node, char flavour,
+                                   const NetAddress& origin, std::string& path) {
   path = OutboundPacketPath(run, node, flavour);
   OpenPacketSlot& slot = TakeOpenPacketSlot(run.outbound.openPackets, node, flavour);
-  if (slot.isOpen()) return slot.file.get();
+  if (slot.isOpen()) return &slot;
 
   bool created = false;
   std::unique_ptr<File> file = OpenOrCreate(run, node, path, created);
   if (!file) return nullptr;
-  if (created || file->size() == 0) {
+  int64_t size = created ? 0 : file->size();
+  if (size == 0) {
     const PacketHeader header = NewPacketHeader(run.cfg, origin, node, run.host.now());
-    if (!file->writeAll(EmptyPacketBytes(header))) {
+    const std::string bytes = EmptyPacketBytes(header);
+    if (!file->writeAll(bytes)) {
       // A torn header is no packet: the file goes again, and the caller
       // reports the packet as not created.
       file.reset();
       if (created) run.host.remove(path);
       return nullptr;
     }
+    size = static_cast<int64_t>(bytes.size());
   }
   slot.file = std::move(file);
-  return slot.file.get();
+  slot.size = size;
+  return &slot;
 }
 
-bool WriteOverEndMark(File& packet, const char* bytes, size_t count) {
-  const int64_t size = packet.size();
-  if (size < 0 || !packet.seek(size >= 2 ? size - 2 : size)) return false;
-  return packet.write(bytes, count) == static_cast<long>(count);
+int64_t OpenPacketSize(OpenPacketSlot& packet) {
+  if (packet.size < 0 && packet.file) packet.size = packet.file->size();
+  return packet.size;
+}
+
+bool WriteOverEndMark(OpenPacketSlot& packet, const char* bytes, size_t count) {
+  const int64_t size = OpenPacketSize(packet);
+  if (size < 0) return false;
+  const int64_t at = size >= 2 ? size - 2 : size;
+  // Unknown after a failed write: asked of the file the next time.
+  packet.size = -1;
+  if (!packet.file->writeAt(at, std::string_view(bytes, count))) return false;
+  packet.size = at + static_cast<int64_t>(count);
+  return true;
 }
 
 void CloseOpenPackets(RunState& run) {

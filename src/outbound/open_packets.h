@@ -20,8 +20,8 @@ OpenPacketSlot& TakeOpenPacketSlot(OpenPacketTable& table, const NetAddress& nod
 // The path of the packet "<outbound>\%04x%04x.%cUT" of the node and flavour.
 std::string OutboundPacketPath(RunState& run, const NetAddress& node, char flavour);
 
-// The open file of the node and flavour's packet, if a slot holds it.
-File* FindOpenPacket(OpenPacketTable& table, const NetAddress& node, char flavour);
+// The slot of the node and flavour's packet, if it holds the open file.
+OpenPacketSlot* FindOpenPacket(OpenPacketTable& table, const NetAddress& node, char flavour);
 
 // The open packet "<outbound>\%04x%04x.%cUT" of the node and flavour, in its
 // slot: an existing file is opened, a missing one created (and, failing
@@ -29,13 +29,16 @@ File* FindOpenPacket(OpenPacketTable& table, const NetAddress& node, char flavou
 // more). A new (or empty) packet gets a header from `origin` and an end mark.
 // `path` receives the packet's path. None when the file can be neither
 // opened nor created; the caller reports it.
-File* OpenOutboundPacket(RunState& run, const NetAddress& node, char flavour,
+OpenPacketSlot* OpenOutboundPacket(RunState& run, const NetAddress& node, char flavour,
                          const NetAddress& origin, std::string& path);
 
 // Writes `bytes` (packed messages followed by their two-byte end mark) over
-// the end mark of an open packet, in one write. False when fewer bytes were
-// written.
-bool WriteOverEndMark(File& packet, const char* bytes, size_t count);
+// the end mark of an open packet, in one write at the length the slot
+// knows. False when fewer bytes were written.
+bool WriteOverEndMark(OpenPacketSlot& packet, const char* bytes, size_t count);
+
+// The packet's length: as the slot knows it, else as the file tells it.
+int64_t OpenPacketSize(OpenPacketSlot& packet);
 
 // Closes every open packet and sets every field of every slot to -1.
 void CloseOpenPackets(RunState& run);

@@ -11,6 +11,7 @@
 #include "msgbase/message_dir.h"
 #include "msgbase/msg_header.h"
 #include "msgbase/stored_message.h"
+#include "outbound/open_packets.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
 
@@ -295,7 +296,7 @@ bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& p
   const size_t listedBefore = journal.listed.size();
   for (const PacketToWrite& packet : packets) {
     if (std::find(journal.listed.begin(), journal.listed.end(), packet.path) != journal.listed.end()) continue;
-    const int64_t size = packet.open ? packet.open->size() : run.host.fileSize(packet.path);
+    const int64_t size = packet.open ? OpenPacketSize(*packet.open) : run.host.fileSize(packet.path);
     std::string body;
     body += static_cast<char>(size < 0 ? 1 : 0);
     PutField32(body, static_cast<uint32_t>(size < 0 ? 0 : size));
@@ -313,7 +314,7 @@ bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& p
   return true;
 }
 
-bool RecordPacketBeforeWrite(RunState& run, const std::string& path, File* open) {
+bool RecordPacketBeforeWrite(RunState& run, const std::string& path, OpenPacketSlot* open) {
   return RecordPacketsBeforeWrite(run, {PacketToWrite{path, open}});
 }
 

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/open_packet_table.h"
 #include "run/toss_journal.h"
 
 namespace ek {
@@ -103,16 +104,17 @@ OutboundJournalRecords ParseOutboundJournal(std::string_view bytes);
 // used.
 void RecoverOutboundJournal(RunState& run);
 
-// Records the packet at `path` (open as `open`, or not open) before bytes
-// are written onto it, once per packet until the next confirmation. False
-// when the record could not be written (the caller stops the run).
-bool RecordPacketBeforeWrite(RunState& run, const std::string& path, File* open);
+// Records the packet at `path` (open in the slot `open`, or not open)
+// before bytes are written onto it, once per packet until the next
+// confirmation. False when the record could not be written (the caller
+// stops the run).
+bool RecordPacketBeforeWrite(RunState& run, const std::string& path, OpenPacketSlot* open);
 
 // The same for several packets, in one write (with the records of scanned
 // messages kept so far).
 struct PacketToWrite {
   std::string path;
-  File* open = nullptr;
+  OpenPacketSlot* open = nullptr;
 };
 bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& packets);
 

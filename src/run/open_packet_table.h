@@ -21,6 +21,9 @@ struct OpenPacketSlot {
   int16_t node = -1;
   int16_t flavour = -1;        // 'F' for the .OUT packet, 'C', 'H' or 'D'
   std::unique_ptr<File> file;  // none while no file is open
+  // The file's length as the writes through the slot left it; -1 while it
+  // is not known (the file is asked).
+  int64_t size = -1;
 
   bool isOpen() const { return file != nullptr; }
 };

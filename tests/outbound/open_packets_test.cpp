@@ -35,7 +35,7 @@ TEST(OpenPacketSlots, TheNodesSlotElseTheHighestFreeElseSlotZero) {
 
 TEST_F(OpenPackets, ANewPacketGetsAHeaderAndStaysOpenForAppending) {
   std::string path;
-  File* packet = OpenOutboundPacket(run, {2, 250, 2, 0}, 'F', run.cfg.mainAddress, path);
+  OpenPacketSlot* packet = OpenOutboundPacket(run, {2, 250, 2, 0}, 'F', run.cfg.mainAddress, path);
   ASSERT_TRUE(packet);
   EXPECT_EQ(path, "C:\\OUT\\00fa0002.OUT");
   ASSERT_TRUE(WriteOverEndMark(*packet, "M1\0\0\0", 5));
@@ -58,11 +58,31 @@ TEST_F(OpenPackets, AnExistingPacketIsAppendedOverItsEndMark) {
   const std::string old = std::string(58, 'h') + std::string("M0\0\0\0", 5);
   dir.writeFile("OUT/00fa0002.CUT", old);
   std::string path;
-  File* packet = OpenOutboundPacket(run, {2, 250, 2, 0}, 'C', run.cfg.mainAddress, path);
+  OpenPacketSlot* packet = OpenOutboundPacket(run, {2, 250, 2, 0}, 'C', run.cfg.mainAddress, path);
   ASSERT_TRUE(packet);
   ASSERT_TRUE(WriteOverEndMark(*packet, "M1\0\0\0", 5));
   CloseOpenPackets(run);
   EXPECT_EQ(dir.readFile("OUT/00fa0002.CUT"), std::string(58, 'h') + std::string("M0\0M1\0\0\0", 8));
+}
+
+TEST_F(OpenPackets, WritesGoAtTheLengthTheSlotKnowsUntilAWriteFails) {
+  std::string path;
+  OpenPacketSlot* packet = OpenOutboundPacket(run, {2, 250, 2, 0}, 'F', run.cfg.mainAddress, path);
+  ASSERT_TRUE(packet);
+  EXPECT_EQ(packet->size, 60);
+  ASSERT_TRUE(WriteOverEndMark(*packet, "M1\0\0\0", 5));
+  EXPECT_EQ(packet->size, 63);
+  // Wherever the file position stands, the next copy goes over the end mark.
+  ASSERT_TRUE(packet->file->seek(0));
+  host.shortWriteAfter(2, "00fa0002");
+  EXPECT_FALSE(WriteOverEndMark(*packet, "M2\0\0\0", 5));
+  EXPECT_EQ(packet->size, -1);
+  // Unknown after the short write, the length is asked of the file again.
+  host.clearFaults();
+  EXPECT_EQ(OpenPacketSize(*packet), 63);
+  CloseOpenPackets(run);
+  // The cut-short copy stands as far as it went.
+  EXPECT_EQ(dir.readFile("OUT/00fa0002.OUT").substr(58), std::string("M1\0M2", 5));
 }
 
 TEST_F(OpenPackets, TheZoneDirectoryIsMadeWhenMissing) {
