@@ -64,9 +64,9 @@ void ClearMask(RunState& run) {
   mask.assign(run.areas.destinations.size(), 0);
 }
 
-// Marks link i in the destination mask; false when it is not in the table.
-bool MarkLink(RunState& run, size_t i) {
-  const std::vector<int>& destinations = LinkDestinations(run);
+// Marks link i in the destination mask (`destinations` as LinkDestinations
+// gives them); false when it is not in the table.
+bool MarkLink(RunState& run, const std::vector<int>& destinations, size_t i) {
   if (i >= destinations.size() || destinations[i] < 0) return false;
   run.areas.destinationMask[static_cast<size_t>(destinations[i])] = 1;
   return true;
@@ -77,20 +77,21 @@ bool MarkLink(RunState& run, size_t i) {
 bool MarkCommonGroup(RunState& run, bool pointNet) {
   ClearMask(run);
   const CurrentArea& area = run.areas.current;
+  const std::vector<int>& destinations = LinkDestinations(run);
   bool any = false;
   for (size_t i = 0; i < area.links.size(); ++i) {
     uint16_t flags = area.linkFlags[i];
     if ((flags & kLinkHasSeen) || !(flags & kLinkOrdinary)) continue;
     if (((flags & kLinkPointNet) != 0) != pointNet) continue;
-    any = MarkLink(run, i) || any;
+    any = MarkLink(run, destinations, i) || any;
   }
   return any;
 }
 
-void QueueForLink(RunState& run, size_t link, const std::string& head, const char* text,
+void QueueForLink(RunState& run, size_t link, const std::string& head, std::string_view text,
                   const std::string& trailer) {
   ClearMask(run);
-  if (MarkLink(run, link)) QueueForDestinations(run, head, text, trailer);
+  if (MarkLink(run, LinkDestinations(run), link)) QueueForDestinations(run, head, text, trailer);
 }
 
 // Appends the own and add_to_seen addresses not yet in the list.
@@ -102,7 +103,7 @@ void AddSeenAdditions(const Config& cfg, std::vector<NetNode>& list) {
 
 // The copies of the links that get SEEN-BY lines of their own; clears the
 // has-seen bit of every link on the way.
-void QueueSpecialCopies(RunState& run, SeenByPath& lists, const std::string& head, const char* text) {
+void QueueSpecialCopies(RunState& run, SeenByPath& lists, const std::string& head, std::string_view text) {
   CurrentArea& area = run.areas.current;
   const Config& cfg = run.cfg;
   for (size_t i = 0; i < area.links.size(); ++i) {
@@ -140,7 +141,7 @@ void QueueSpecialCopies(RunState& run, SeenByPath& lists, const std::string& hea
 // lines as read when save_dupes is set (and then logged in the CPD log),
 // and marked as seen by every link so that nobody gets a copy.
 void HandleCircularPathDuplicate(RunState& run, AreaEntry& entry, const SeenByPath& lists,
-                                 const char* text, std::string_view tag, const MsgHeader& header) {
+                                 std::string_view text, std::string_view tag, const MsgHeader& header) {
   const Config& cfg = run.cfg;
   ++entry.dupes;
   Console(run, "%.*s -=> CPD duplicate, ", static_cast<int>(tag.size()), tag.data());
@@ -225,11 +226,13 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
     *cr = '\0';
     if (const char* seenBy = std::strstr(cr + 1, "SEEN-BY")) ParseSeenByPath(seenBy, lists);
   }
+  // The text as sent and stored, measured once.
+  const std::string_view body(text);
 
   const NetAddress& self = cfg.mainAddress;
   int added = 0;
   if (CheckCircularPath(run, lists.path)) {
-    HandleCircularPathDuplicate(run, entry, lists, text, tag, header);
+    HandleCircularPathDuplicate(run, entry, lists, body, tag, header);
   } else {
     added = MergeLinksIntoSeenBy(lists, cfg.seenAdditions, area.links, area.linkFlags, kLinkHasSeen,
                                  NetNode{self.net, self.node});
@@ -249,7 +252,7 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
   bool firstGroup = MarkCommonGroup(run, false);
   if (firstGroup) {
     FormatSeenByPath(lists, PointNetLeftOut(cfg), cfg.hideSeenBy, trailer);
-    QueueForDestinations(run, head, text, trailer);
+    QueueForDestinations(run, head, body, trailer);
   }
   std::string& fullTrailer = run.echo.fullTrailer;
   fullTrailer.clear();
@@ -257,17 +260,17 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
     if (fullTrailer.empty()) FormatSeenByPath(lists, kNoAddress, cfg.hideSeenBy, fullTrailer);
     return fullTrailer;
   };
-  if (cfg.pointNetwork != 0 && MarkCommonGroup(run, true)) QueueForDestinations(run, head, text, full());
+  if (cfg.pointNetwork != 0 && MarkCommonGroup(run, true)) QueueForDestinations(run, head, body, full());
   const std::string& stored = (cfg.pointNetwork == 0 && firstGroup) ? trailer : full();
 
   bool storedOk = true;
   if (scanning) {
-    if (added != 0) RewriteScannedMessage(run, header, text, stored);
+    if (added != 0) RewriteScannedMessage(run, header, body, stored);
   } else if (area.passthrough) {
     Console(run, "%.*s -=> Passthrough  ", static_cast<int>(tag.size()), tag.data());
   } else {
     Console(run, "%.*s -=> ", static_cast<int>(tag.size()), tag.data());
-    const Stored as = StoreOrFindMessage(run, header, text, stored, area.directory, entry.nextMessage);
+    const Stored as = StoreOrFindMessage(run, header, body, stored, area.directory, entry.nextMessage);
     storedOk = as != Stored::kNot;
     // The mark counts the messages this run stores. One the run that ended
     // stored (found on resuming) lies below it already: activating the
@@ -275,7 +278,7 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
     if (as == Stored::kWritten) ++run.hwm.value;
   }
 
-  QueueSpecialCopies(run, lists, head, text);
+  QueueSpecialCopies(run, lists, head, body);
   if (!scanning) Progress(run.log, "\n");
   // A folder message is deleted with the confirmation of its store and
   // copies, which may come as soon as the message ends.

@@ -66,17 +66,19 @@ void WriteToDestination(RunState& run, const NetAddress& destination, const char
                         size_t count) {
   ProgressFormat(run.log, "\rSending: (%d:%d/%d)          ", destination.zone, destination.net,
                  destination.node);
-  std::string path = OutboundPacketPath(run, destination, kFlavourNormal);
-  if (!RecordPacketBeforeWrite(run, path, FindOpenPacket(run.outbound.openPackets, destination, kFlavourNormal))) {
-    DiskFullExit(run);
-  }
-  OpenPacketSlot* packet = OpenOutboundPacket(run, destination, kFlavourNormal,
-                                              OurAddressForZone(run.cfg, destination.zone), path);
-  if (!packet) {
-    Progress(run.log, "\n");
-    LogSystemError(run.log, path);
-    LogSystemError(run.log, "!Error: Can't seem to create .OUT file");
-    return;
+  OpenPacketSlot* packet = FindOpenPacket(run.outbound.openPackets, destination, kFlavourNormal);
+  if (packet) {
+    if (!RecordPacketBeforeWrite(run, packet->path, packet)) DiskFullExit(run);
+  } else {
+    std::string path = OutboundPacketPath(run, destination, kFlavourNormal);
+    if (!RecordPacketBeforeWrite(run, path, nullptr)) DiskFullExit(run);
+    packet = OpenOutboundPacket(run, destination, kFlavourNormal, OurAddressForZone(run.cfg, destination.zone), path);
+    if (!packet) {
+      Progress(run.log, "\n");
+      LogSystemError(run.log, path);
+      LogSystemError(run.log, "!Error: Can't seem to create .OUT file");
+      return;
+    }
   }
   if (!WriteOverEndMark(*packet, bytes, count)) DiskFullExit(run);
 }
@@ -244,8 +246,8 @@ void Flush(RunState& run, bool confirm, size_t count) {
   for (size_t k = n; k-- > 0;) {
     for (size_t i = 0; i < count; ++i) {
       if (store[queue.index[i] + k] != 1) continue;
-      packets.push_back({OutboundPacketPath(run, destinations[k], kFlavourNormal),
-                         FindOpenPacket(run.outbound.openPackets, destinations[k], kFlavourNormal)});
+      OpenPacketSlot* open = FindOpenPacket(run.outbound.openPackets, destinations[k], kFlavourNormal);
+      packets.push_back({open ? open->path : OutboundPacketPath(run, destinations[k], kFlavourNormal), open});
       break;
     }
   }

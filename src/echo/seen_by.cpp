@@ -151,29 +151,37 @@ constexpr long kNoCurrentNet = LONG_MIN;
 
 void WriteEntries(std::string& out, const std::vector<NetNode>& list, int leftOutNet,
                   std::string_view continuation) {
+  // " -32768/-32768" at the most per entry, with a continuation before it:
+  // the room is made once and cut to what was written.
+  constexpr size_t kLongestEntry = 14;
+  const size_t start = out.size();
+  out.resize(start + list.size() * (kLongestEntry + continuation.size()));
+  char* const begin = out.data();
+  char* end = begin + start;
   size_t written = 0;
   long current = kNoCurrentNet;
-  char text[16];  // " -32768/-32768"
   for (size_t i = 0; i < list.size(); ++i) {
     const NetNode& entry = list[i];
     if (leftOutNet != kNoAddress && entry.net == leftOutNet) continue;
     if (written > kSeenByLineChars) {
-      if (i + 1 != list.size()) out += continuation;
+      if (i + 1 != list.size()) {
+        std::memcpy(end, continuation.data(), continuation.size());
+        end += continuation.size();
+      }
       written = 0;
       current = kNoCurrentNet;
     }
-    char* end = text;
+    char* const entryStart = end;
     *end++ = ' ';
     if (entry.net != current) {
-      end = std::to_chars(end, text + sizeof text, static_cast<int>(entry.net)).ptr;
+      end = std::to_chars(end, end + 6, static_cast<int>(entry.net)).ptr;
       *end++ = '/';
       current = entry.net;
     }
-    end = std::to_chars(end, text + sizeof text, static_cast<int>(entry.node)).ptr;
-    const size_t length = static_cast<size_t>(end - text);
-    out.append(text, length);
-    written += length;
+    end = std::to_chars(end, end + 6, static_cast<int>(entry.node)).ptr;
+    written += static_cast<size_t>(end - entryStart);
   }
+  out.resize(static_cast<size_t>(end - begin));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ bool SlotHolds(const OpenPacketSlot& slot, const NetAddress& node, char flavour)
 void ResetSlot(OpenPacketSlot& slot) {
   if (slot.file) slot.file->close();
   slot.file.reset();
+  slot.path.clear();
   slot.size = -1;
   slot.zone = slot.net = slot.node = slot.flavour = -1;
 }
@@ -67,9 +68,12 @@ OpenPacketSlot* FindOpenPacket(OpenPacketTable& table, const NetAddress& node, c
 
 OpenPacketSlot* OpenOutboundPacket(RunState& run, const NetAddress& node, char flavour,
                                    const NetAddress& origin, std::string& path) {
-  path = OutboundPacketPath(run, node, flavour);
   OpenPacketSlot& slot = TakeOpenPacketSlot(run.outbound.openPackets, node, flavour);
-  if (slot.isOpen()) return &slot;
+  if (slot.isOpen()) {
+    path = slot.path;
+    return &slot;
+  }
+  path = OutboundPacketPath(run, node, flavour);
 
   bool created = false;
   std::unique_ptr<File> file = OpenOrCreate(run, node, path, created);
@@ -88,6 +92,7 @@ OpenPacketSlot* OpenOutboundPacket(RunState& run, const NetAddress& node, char f
     size = static_cast<int64_t>(bytes.size());
   }
   slot.file = std::move(file);
+  slot.path = path;
   slot.size = size;
   return &slot;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/host.h"
 
@@ -21,6 +22,7 @@ struct OpenPacketSlot {
   int16_t node = -1;
   int16_t flavour = -1;        // 'F' for the .OUT packet, 'C', 'H' or 'D'
   std::unique_ptr<File> file;  // none while no file is open
+  std::string path;            // the packet's path, while its file is open
   // The file's length as the writes through the slot left it; -1 while it
   // is not known (the file is asked).
   int64_t size = -1;
