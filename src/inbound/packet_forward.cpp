@@ -69,8 +69,9 @@ int ForwardPacket(RunState& run, std::string_view packetPath, const NetAddress& 
     return kNotForwarded;
   }
   // Added in private, the packet is gone once the bundle holds it, so a run
-  // ended at any moment forwards it once. A packet that cannot be moved
-  // beside the bundle (another file system) is added where it lies.
+  // ended at any moment forwards it once. A packet that cannot be put beside
+  // the bundle (the work directory in the way, no room for the record) is
+  // added where it lies.
   int result = kNotForwarded;
   switch (AddPacketInPrivate(run, std::string(packetPath), bundle, to)) {
     case PackOutcome::Stored: return 0;

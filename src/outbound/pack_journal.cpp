@@ -77,7 +77,8 @@ bool DecodeLine(std::string_view line, PackRecord& record) {
       return true;
     }
     case 'B':
-      record.kind = PackRecord::Kind::Bundle;
+    case 'C':
+      record.kind = parts[0][0] == 'B' ? PackRecord::Kind::Bundle : PackRecord::Kind::BundleCopy;
       return parts.size() == 5 && GetField(parts[1], record.from) && GetField(parts[2], record.to) &&
              GetField(parts[3], record.work) && GetField(parts[4], record.member);
     case 'M':
@@ -97,6 +98,7 @@ std::string EncodePackRecord(const PackRecord& record) {
   switch (record.kind) {
     case PackRecord::Kind::Append: line += Format("\t%lld", static_cast<long long>(record.length)); break;
     case PackRecord::Kind::Bundle:
+    case PackRecord::Kind::BundleCopy:
       PutField(line, record.work);
       PutField(line, record.member);
       break;

@@ -14,6 +14,12 @@
 //           the packet is in the work directory the archiver's work is
 //           thrown away and the packet put back; once it has gone, the
 //           bundle the archiver made replaces the old one.
+//   copy    the same addition for a packet on another file system than the
+//           bundle, which is copied into the work directory instead: it
+//           stays at its place until the bundle has taken it. Written above
+//           the bundle record once the rename has failed. While the packet
+//           is at its place the work is thrown away; once it has gone, the
+//           bundle the archiver made replaces the old one.
 //   attach  a packet renamed to be sent by a file-attach message: named
 //           back when the message may not have been written.
 // Records stack (an append made while a bundle is in hand lies above it);
@@ -32,12 +38,12 @@ namespace ek {
 struct RunState;
 
 struct PackRecord {
-  enum class Kind : char { Append = 'A', Bundle = 'B', Attach = 'M' };
+  enum class Kind : char { Append = 'A', Bundle = 'B', BundleCopy = 'C', Attach = 'M' };
   Kind kind = Kind::Append;
-  std::string from;    // append: the source; bundle, attach: the packet's own path
-  std::string to;      // append: the target; bundle: the bundle; attach: the packet's new path
-  std::string work;    // bundle: the work directory
-  std::string member;  // bundle: the packet's name there
+  std::string from;    // append: the source; bundle, copy, attach: the packet's own path
+  std::string to;      // append: the target; bundle, copy: the bundle; attach: the packet's new path
+  std::string work;    // bundle, copy: the work directory
+  std::string member;  // bundle, copy: the packet's name there
   int64_t length = 0;  // append: the target's length before; -1 when the append made it
   bool operator==(const PackRecord&) const = default;
 };

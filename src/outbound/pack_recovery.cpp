@@ -57,7 +57,8 @@ void RecoverPackJournal(RunState& run) {
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
     switch (it->kind) {
       case PackRecord::Kind::Append: UndoAppend(run, *it); break;
-      case PackRecord::Kind::Bundle: UndoPrivatePack(run, *it); break;
+      case PackRecord::Kind::Bundle:
+      case PackRecord::Kind::BundleCopy: UndoPrivatePack(run, *it); break;
       case PackRecord::Kind::Attach: UndoAttach(run, *it); break;
     }
   }

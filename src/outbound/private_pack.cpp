@@ -39,13 +39,33 @@ bool CopyWhole(Host& host, const std::string& from, const std::string& to) {
   }
 }
 
+bool Copied(const PackRecord& record) { return record.kind == PackRecord::Kind::BundleCopy; }
+
 // The packet named back from the work directory (appended to a file that
-// took its name meanwhile), the archiver's work thrown away.
+// took its name meanwhile), the archiver's work thrown away. A copied
+// packet never left its place: its copy goes with the work directory.
 void PutBack(RunState& run, const PackRecord& record) {
   Host& host = run.host;
   const std::string member = InWork(record, record.member);
   host.remove(InWork(record, BaseName(record.to)));
+  if (Copied(record)) return;
   if (host.exists(member) && !host.rename(member, record.from)) MergeOutboundFile(run, member, record.from);
+}
+
+// The packet could not be renamed beside the bundle because it lies on
+// another file system: it is copied there under a record of its own, above
+// the bundle record, and stays at its place until the bundle has taken it.
+// False (logged) when the copy could not be made.
+bool CopyIntoWork(RunState& run, PackRecord& record, const std::string& packetPath) {
+  PackRecord copying = record;
+  copying.kind = PackRecord::Kind::BundleCopy;
+  int64_t mark = 0;  // taken back with the bundle record below it
+  if (!BeginPackRecord(run, copying, mark)) return false;
+  record = copying;
+  const std::string member = InWork(record, record.member);
+  if (CopyWhole(run.host, record.from, member)) return true;
+  LogSystemError(run.log, Format("!Error: Can't copy '%s' to '%s'", packetPath.c_str(), member.c_str()));
+  return false;
 }
 
 // The work directory goes, when it is one of ours.
@@ -100,9 +120,15 @@ PackOutcome AddPacketInPrivate(RunState& run, const std::string& packetPath, con
     return PackOutcome::NotStarted;
   }
   if (!host.rename(record.from, member)) {
-    LogSystemError(run.log, Format("!Error: Can't rename '%s' to '%s'", packetPath.c_str(), member.c_str()));
-    abandon();
-    return PackOutcome::NotStarted;
+    if (!host.lastErrorCrossDevice()) {
+      LogSystemError(run.log, Format("!Error: Can't rename '%s' to '%s'", packetPath.c_str(), member.c_str()));
+      abandon();
+      return PackOutcome::NotStarted;
+    }
+    if (!CopyIntoWork(run, record, packetPath)) {
+      abandon();
+      return PackOutcome::NotStarted;
+    }
   }
   if (host.exists(record.to) && !CopyWhole(host, record.to, copy)) {
     LogSystemError(run.log, Format("!Error: Can't copy '%s' to '%s'", record.to.c_str(), copy.c_str()));
@@ -128,8 +154,11 @@ PackOutcome AddPacketInPrivate(RunState& run, const std::string& packetPath, con
     abandon();
     return PackOutcome::Failed;
   }
-  if (!host.remove(member)) {
-    LogSystemError(run.log, Format("!Error: Can't delete '%s'", member.c_str()));
+  // A copied packet is deleted at its place; its copy goes with the work
+  // directory.
+  const std::string& stored = Copied(record) ? record.from : member;
+  if (!host.remove(stored)) {
+    LogSystemError(run.log, Format("!Error: Can't delete '%s'", stored.c_str()));
     abandon();
     return PackOutcome::Failed;
   }
@@ -149,13 +178,28 @@ void UndoPrivatePack(RunState& run, const PackRecord& record) {
                                record.to.c_str()));
     return;
   }
-  if (run.host.exists(InWork(record, record.member))) {
+  Host& host = run.host;
+  const std::string member = InWork(record, record.member);
+  // A packet in the work directory, or for a copy the packet still at its
+  // place, was not taken by the bundle.
+  if (host.exists(Copied(record) ? record.from : member)) {
+    const bool begun = host.exists(member);
     PutBack(run, record);
-    LogMessage(run.log, Format("&Packet '%s' put back; it was not added to '%s'", record.from.c_str(),
-                               record.to.c_str()));
-  } else if (run.host.exists(InWork(record, BaseName(record.to)))) {
-    if (!CompleteBundle(run, record)) return;  // the work directory keeps the only copy
-    LogMessage(run.log, Format("&Bundle '%s' completed", record.to.c_str()));
+    if (begun) {
+      LogMessage(run.log, Format("&Packet '%s' put back; it was not added to '%s'", record.from.c_str(),
+                                 record.to.c_str()));
+    }
+  } else {
+    // The copy of a packet the bundle took goes first: left, it would be
+    // taken for a packet the bundle never took.
+    if (Copied(record) && host.exists(member) && !host.remove(member)) {
+      LogSystemError(run.log, Format("!Error: Can't delete '%s'", member.c_str()));
+      return;
+    }
+    if (host.exists(InWork(record, BaseName(record.to)))) {
+      if (!CompleteBundle(run, record)) return;  // the work directory keeps the only copy
+      LogMessage(run.log, Format("&Bundle '%s' completed", record.to.c_str()));
+    }
   }
   RemoveWork(run, record);
 }

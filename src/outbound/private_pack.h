@@ -11,9 +11,16 @@
 //      bundle's place
 //   4. the work directory is removed and the record taken back.
 //
+// A packet on another file system than the bundle cannot be renamed there:
+// it is copied into the work directory instead (recorded as such) and
+// stays at its place until the archiver has stored it; then it is deleted
+// there, and its copy goes with the work directory.
+//
 // The next run finds the record (UndoPrivatePack): a packet still in the
-// work directory is named back; a copy without a packet beside it is the
-// bundle the archiver completed and takes the bundle's place.
+// work directory is named back (a copied one still at its place: its copy
+// goes); a copy of the bundle without the packet beside it (without the
+// packet at its place) is the bundle the archiver completed and takes the
+// bundle's place.
 #pragma once
 
 #include <string>

@@ -50,6 +50,7 @@ class ForwardingHost : public Host {
   uint64_t availableMemory() override { return inner_.availableMemory(); }
   std::optional<std::string> getEnv(std::string_view name) override { return inner_.getEnv(name); }
   std::string lastErrorText() override { return inner_.lastErrorText(); }
+  bool lastErrorCrossDevice() override { return inner_.lastErrorCrossDevice(); }
 
   void print(std::string_view text) override { inner_.print(text); }
   void clearToEndOfLine() override { inner_.clearToEndOfLine(); }

@@ -159,6 +159,9 @@ class Host {
   virtual std::optional<std::string> getEnv(std::string_view name) = 0;
   // The C library's text for the error of the last failing call.
   virtual std::string lastErrorText() = 0;
+  // True when the last failing call failed because its two paths lie on
+  // different file systems (a rename from one mount to another).
+  virtual bool lastErrorCrossDevice() = 0;
 
   // --- Console ----------------------------------------------------------------
   virtual void print(std::string_view text) = 0;

@@ -721,6 +721,8 @@ std::optional<std::string> PosixHost::getEnv(std::string_view name) {
 
 std::string PosixHost::lastErrorText() { return std::strerror(*lastError_); }
 
+bool PosixHost::lastErrorCrossDevice() { return *lastError_ == EXDEV; }
+
 void PosixHost::print(std::string_view text) {
   while (!text.empty()) {
     ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());

@@ -80,6 +80,7 @@ class PosixHost : public Host {
   uint64_t availableMemory() override;
   std::optional<std::string> getEnv(std::string_view name) override;
   std::string lastErrorText() override;
+  bool lastErrorCrossDevice() override;
 
   void print(std::string_view text) override;
   void clearToEndOfLine() override;

@@ -14,6 +14,7 @@ TEST(PackJournalText, RecordsReadBackAsWritten) {
       {Kind::Append, "/n/Out/00fa0014.OUT", "/n/Out/00fa0014.CUT", {}, {}, 1234},
       {Kind::Append, "/n/Out/00fa0014.FLO", "/n/Out/00fa0014.CLO", {}, {}, -1},
       {Kind::Bundle, "/n/Out/a\tb%c\r\n.OUT", "/n/Out/0000fff6.MO0", "/n/Out/EKPACK.TMP", "27f6e14a.PKT", 0},
+      {Kind::BundleCopy, "/m/Out/00fa0014.OUT", "/n/Out/0000fff6.MO0", "/n/Out/EKPACK.TMP", "27f6e14a.PKT", 0},
       {Kind::Attach, "/n/Out/00fa0014.OUT", "/n/Out/27f6e14a.PKT", {}, {}, 0},
   };
   std::string text;

@@ -106,6 +106,59 @@ TEST_F(PackRecovery, ABundleAdditionIsPutBackOrCompleted) {
   }
 }
 
+// A packet copied from another file system stays at its place until the
+// bundle has taken it: a run ended at any moment leaves it exactly once,
+// at its place with the bundle as it was, or in the bundle made whole. The
+// copy's record lies above the bundle record written before the rename.
+TEST_F(PackRecovery, ACopiedPacketIsLeftAtItsPlaceOrItsBundleCompleted) {
+  const std::string packet = Packet('P', M("pp"));
+  const std::string from = dir.path("IN/00fa0014.OUT");
+  const PackRecord bundleRecord{Kind::Bundle, from, out("0000fff6.MO0"), out("EKPACK.TMP"), "27f6e14a.PKT", 0};
+  PackRecord copyRecord = bundleRecord;
+  copyRecord.kind = Kind::BundleCopy;
+  struct Case {
+    const char* what;
+    bool copyRecorded;
+    bool packetThere;       // at its place
+    const char* packetCopy;  // in the work directory
+    const char* bundleCopy;  // the archiver's bundle in the work directory
+    const char* bundle;      // the bundle
+    bool added;
+  };
+  const Case cases[] = {
+      {"rename failed, copy not recorded", false, true, nullptr, nullptr, "old", false},
+      {"copy recorded, not begun", true, true, nullptr, nullptr, "old", false},
+      {"packet copy cut short", true, true, "PP", nullptr, "old", false},
+      {"bundle copied", true, true, "PPpp", "old", "old", false},
+      {"archiver done", true, true, "PPpp", "new", "old", false},
+      {"packet deleted at its place", true, false, "PPpp", "new", "old", true},
+      {"packet copy deleted", true, false, nullptr, "new", "old", true},
+      {"bundle replaced", true, false, nullptr, nullptr, "new", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(from.c_str());
+    dir.writeFile("OUT/0000fff6.MO0", c.bundle);
+    dir.makeDir("OUT/EKPACK.TMP");
+    if (c.packetThere) dir.writeFile("IN/00fa0014.OUT", packet);
+    if (c.packetCopy != nullptr) dir.writeFile("OUT/EKPACK.TMP/27f6e14a.PKT", c.packetCopy);
+    if (c.bundleCopy != nullptr) dir.writeFile("OUT/EKPACK.TMP/0000fff6.MO0", c.bundleCopy);
+    if (c.copyRecorded) {
+      leave({bundleRecord, copyRecord});
+    } else {
+      leave({bundleRecord});
+    }
+    RecoverPackJournal(run);
+    EXPECT_EQ(dir.readFile("OUT/0000fff6.MO0"), c.added ? "new" : "old");
+    EXPECT_EQ(dir.exists("IN/00fa0014.OUT"), !c.added);
+    if (!c.added) {
+      EXPECT_EQ(dir.readFile("IN/00fa0014.OUT"), packet);
+    }
+    EXPECT_FALSE(dir.exists("OUT/EKPACK.TMP"));
+    EXPECT_FALSE(dir.exists("EKPACK.JNL"));
+  }
+}
+
 TEST_F(PackRecovery, OnlyTheWorkDirectoryBesideTheBundleIsTouched) {
   dir.writeFile("keep/EKPACK.TMP/0000fff6.MO0", "not ours");
   dir.writeFile("OUT/0000fff6.MO0", "bundle");

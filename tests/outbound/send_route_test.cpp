@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "msgbase/msg_header.h"
 #include "outbound/routing_fixture.h"
+#include "support/outside_program.h"
 
 namespace ek {
 namespace {
@@ -53,6 +56,31 @@ TEST_F(SendRoute, NoarcRouteAppendsTheNetToTheViaNodesPacket) {
   EXPECT_EQ(names(), "00690000.CUT 00690000.OUT 006a0001.OUT");
   EXPECT_EQ(dir.readFile("Out/00690000.CUT"), Packet('a', "M6M7"));
   EXPECT_EQ(dir.readFile("Out/00690000.OUT"), Packet('h', "H0"));
+}
+
+// Packets on another file system than the via node's bundle are bundled
+// all the same: copied, then deleted once the bundle holds them.
+TEST_F(SendRoute, ARouteBundlesPacketsFromAnotherFileSystem) {
+  ASSERT_TRUE(ek_test::ProgramInstalled("zip", "zip"));
+  ASSERT_TRUE(ek_test::ProgramInstalled("unzip", "unzip"));
+  run.cfg.packers = {PackerDef{"zip", "zip", "-j -q"}};
+  dir.writeFile("Out/00690006.OUT", Packet('a', "M6"));
+  dir.writeFile("Out/00690007.OUT", Packet('b', "M7"));
+  host.failRename("/Out/0069000", EXDEV);
+  RunRoute(run, Command("route crash 1:105/0 1:105/all"));
+  const std::vector<std::string> left = dir.listNames("Out");
+  ASSERT_EQ(left.size(), 2u) << names();
+  EXPECT_EQ(left[1], "00690000.CLO");
+  const std::string bundle = dir.path("Out/" + left[0]);
+  std::string stored;
+  for (const std::string& member : ek_test::ZipMembers(bundle)) {
+    stored += ek_test::ToolOutput("/", {"unzip", "-p", bundle, member});
+  }
+  EXPECT_EQ(stored.size(), 2 * Packet('a', "M6").size());
+  EXPECT_NE(stored.find(Packet('a', "M6")), std::string::npos);
+  EXPECT_NE(stored.find(Packet('b', "M7")), std::string::npos);
+  EXPECT_EQ(logText().find("Can't"), std::string::npos) << logText();
+  EXPECT_FALSE(dir.exists("EKPACK.JNL"));
 }
 
 TEST_F(SendRoute, BusyNodesArePassedOverFileByFile) {

@@ -45,9 +45,15 @@ TEST_F(FaultHostTest, FailedCreateRenameAndRemove) {
   EXPECT_EQ(host.lastErrorText(), "No space left on device");
   EXPECT_TRUE(host.open("C:\\IN\\X.PKT", OpenMode::Read));  // reading is not creating
   EXPECT_FALSE(host.rename("C:\\in\\x.pkt", "C:\\in\\y.pkt"));
+  EXPECT_FALSE(host.lastErrorCrossDevice());
   EXPECT_FALSE(host.remove("C:\\in\\x.pkt"));
   EXPECT_EQ(dir.listNames("in"), std::vector<std::string>{"x.pkt"});
   EXPECT_TRUE(dir.listNames("out").empty());
+  host.clearFaults();
+  host.failRename("/out/", EXDEV);  // the two paths on different file systems
+  EXPECT_FALSE(host.rename("C:\\in\\x.pkt", "C:\\out\\x.pkt"));
+  EXPECT_TRUE(host.lastErrorCrossDevice());
+  EXPECT_EQ(host.lastErrorText(), "Invalid cross-device link");
   host.clearFaults();
   EXPECT_TRUE(host.rename("C:\\in\\x.pkt", "C:\\in\\y.pkt"));
 }

@@ -59,7 +59,9 @@ void FaultHost::failCreate(std::string substring, int error) { failCreate(Contai
 void FaultHost::failOpen(std::string substring, int error) {
   openFaults_.push_back({Contains(std::move(substring)), error});
 }
-void FaultHost::failRename(std::string substring) { renameFaults_.push_back({Contains(std::move(substring)), EACCES}); }
+void FaultHost::failRename(std::string substring, int error) {
+  renameFaults_.push_back({Contains(std::move(substring)), error});
+}
 void FaultHost::failRemove(std::string substring) { removeFaults_.push_back({Contains(std::move(substring)), EACCES}); }
 
 void FaultHost::shortWriteAfter(uint64_t bytes, std::string substring) {

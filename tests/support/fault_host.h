@@ -11,7 +11,9 @@
 //                                       once it is used up a write is cut short
 //                                       (errno ENOSPC), as on a full disk
 //   failRename(substring)               rename() fails when either host path
-//                                       holds the substring (errno EACCES)
+//                                       holds the substring (errno EACCES
+//                                       unless given; EXDEV stands for two
+//                                       paths on different file systems)
 //   failRemove(substring)               remove() of a matching path fails
 //
 // Faults match the resolved host path (hostPath()); an empty substring matches
@@ -66,7 +68,7 @@ class FaultHost : private RealPosixHost, public ForwardingHost {
   void failCreate(std::string substring, int error = EACCES);
   void failOpen(std::string substring, int error = ENOENT);
   void shortWriteAfter(uint64_t bytes, std::string substring = {});
-  void failRename(std::string substring);
+  void failRename(std::string substring, int error = EACCES);
   void failRemove(std::string substring);
   void clearFaults();
 
