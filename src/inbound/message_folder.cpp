@@ -59,21 +59,41 @@ bool IsBundleAttach(const MsgHeader& header) {
 
 // Sending: the packer writes the message into the outbound; a KillSent
 // message is deleted, any other one marked Sent (with its new text when it
-// changed). A message the packer leaves stays as it is.
+// changed). A message the packer leaves stays as it is. The write and the
+// mark are under one record of the change record, so that a run ending in
+// between has the next one take the write back instead of sending the
+// message twice; a KillSent message that cannot be deleted is marked Sent.
 void Send(FolderPass& pass, FolderMessage& m) {
   RunState& run = pass.run;
   ProgressFormat(run.log, " to %d:%d/%d ", m.destination.zone, m.destination.net, m.destination.node);
+  // The writes of the messages tossed before are confirmed first: undoing
+  // them must not cut this message off the packet they share.
+  ConfirmFolderTosses(run);
+  NetmailSource source{m.path};
   if (!PackNetmailMessage(run, m.header, m.text, m.lines.packetFmpt, m.destination, m.origin,
-                          m.flavour, m.lines.packetIntl, true)) {
+                          m.flavour, m.lines.packetIntl, true, &source)) {
+    EndNetmailWrite(run, source);
     return;
   }
   if (m.header.attribute & kMsgKillSent) {
     m.file.reset();
-    if (!run.host.remove(m.path)) LogSystemError(run.log, Format("!Error: Can't delete '%s'", m.path.c_str()));
-    return;
+    if (run.host.remove(m.path)) {
+      EndNetmailWrite(run, source);
+      return;
+    }
+    LogSystemError(run.log, Format("!Error: Can't delete '%s'; marked Sent", m.path.c_str()));
+    m.file = run.host.open(m.path, OpenMode::ReadWrite);
+    if (!m.file) {
+      // Neither deleted nor marked: the record has the next run take the
+      // write back, and the message is sent once by a later run.
+      LogSystemError(run.log, Format("!Error: Unable to open msg '%s", m.path.c_str()));
+      ExitRun(run, 2);
+    }
+    m.changed = false;
   }
   m.header.attribute |= kMsgSent;
   RewriteHeader(run, m);
+  EndNetmailWrite(run, source);
   if (!m.changed) return;
   std::string body = m.lines.storedIntl + m.lines.stored + m.text;
   body.push_back('\0');

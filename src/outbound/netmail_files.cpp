@@ -121,7 +121,7 @@ class ControlFile {
 }  // namespace
 
 NetmailFiles HandleNetmailFiles(RunState& run, MsgHeader& header, const NetAddress& destination,
-                                char flavour, bool show) {
+                                char flavour, bool show, NetmailSource* source) {
   const uint16_t attribute = header.attribute;
   if (!(attribute & kMsgLocal)) return NetmailFiles::kNone;
   Kind kind;
@@ -147,6 +147,11 @@ NetmailFiles HandleNetmailFiles(RunState& run, MsgHeader& header, const NetAddre
   }
   ControlFile control(run, controlPath);
   if (!control.open(destination)) return NetmailFiles::kNone;
+  if (kind != Kind::kAttach && source != nullptr &&
+      !RecordNetmailWrite(run, *source, controlPath, run.host.fileSize(controlPath))) {
+    control.close(false);
+    return NetmailFiles::kLeft;
+  }
 
   const std::string work(FieldText(header.subject));
   header.subject.fill('\0');

@@ -5,6 +5,7 @@
 
 #include "base/net_address.h"
 #include "msgbase/msg_header.h"
+#include "outbound/netmail_record.h"
 
 namespace ek {
 
@@ -15,12 +16,16 @@ enum class NetmailFiles {
   kAttached,  // the subject now names the files attached (or, none found,
               // is the old subject without FileAttached): pack it
   kRequested, // request lines written, KillSent set: not packed
+  kLeft,      // nothing written: the message waits for a later run
 };
 
 // Handles the files of a Local message with FileAttached, FileUpdateReq or
 // FileRequest for the destination and flavour. A control file that cannot
-// be opened is logged and the header left as it is (kNone).
+// be opened is logged and the header left as it is (kNone). With a
+// `source`, request lines are recorded before they are written
+// (netmail_record.h); when the record cannot be written, nothing is
+// (kLeft).
 NetmailFiles HandleNetmailFiles(RunState& run, MsgHeader& header, const NetAddress& destination,
-                                char flavour, bool show);
+                                char flavour, bool show, NetmailSource* source = nullptr);
 
 }  // namespace ek

@@ -22,7 +22,7 @@ constexpr uint16_t kPackedAttributeMask = 0xFE13;
 bool PackNetmailMessage(RunState& run, MsgHeader& header, std::string_view text,
                         std::string_view lines1, const NetAddress& destination,
                         const NetAddress& origin, char flavour, std::string_view lines2,
-                        bool show) {
+                        bool show, NetmailSource* source) {
   if (flavour == 0) flavour = FlavourFromAttributes(header.attribute);
   if (flavour != kFlavourNormal && IsNodeBusy(run, destination.zone, destination.net, destination.node)) {
     return false;
@@ -31,7 +31,12 @@ bool PackNetmailMessage(RunState& run, MsgHeader& header, std::string_view text,
     run.host.print(Format("(%s)", std::string(FlavourName(flavour)).c_str()));
     run.host.clearToEndOfLine();
   }
-  if (HandleNetmailFiles(run, header, destination, flavour, show) == NetmailFiles::kRequested) return true;
+  switch (HandleNetmailFiles(run, header, destination, flavour, show, source)) {
+    case NetmailFiles::kRequested: return true;
+    case NetmailFiles::kLeft: return false;
+    case NetmailFiles::kNone:
+    case NetmailFiles::kAttached: break;
+  }
 
   std::string path;
   OpenPacketSlot* packet = OpenOutboundPacket(run, destination, flavour, run.cfg.mainAddress, path);
@@ -57,6 +62,7 @@ bool PackNetmailMessage(RunState& run, MsgHeader& header, std::string_view text,
   AppendPackedMessage(bytes, fixed, FieldText(header.date), FieldText(header.to), FieldText(header.from),
                       FieldText(header.subject), body);
   bytes.append(2, '\0');
+  if (source != nullptr && !RecordNetmailWrite(run, *source, path, packet->size())) return false;
   if (!WriteOverEndMark(*packet, bytes.data(), bytes.size())) DiskFullExit(run);
   return true;
 }

@@ -68,12 +68,13 @@ bool DecodeLine(std::string_view line, PackRecord& record) {
   if (parts[0].size() != 1) return false;
   record = PackRecord{};
   switch (parts[0][0]) {
-    case 'A': {
+    case 'A':
+    case 'N': {
       if (parts.size() != 4 || !GetField(parts[1], record.from) || !GetField(parts[2], record.to)) return false;
       const std::string_view n = parts[3];
       const auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), record.length);
       if (error != std::errc() || end != n.data() + n.size() || record.length < -1) return false;
-      record.kind = PackRecord::Kind::Append;
+      record.kind = parts[0][0] == 'A' ? PackRecord::Kind::Append : PackRecord::Kind::Netmail;
       return true;
     }
     case 'B':
@@ -96,7 +97,8 @@ std::string EncodePackRecord(const PackRecord& record) {
   PutField(line, record.from);
   PutField(line, record.to);
   switch (record.kind) {
-    case PackRecord::Kind::Append: line += Format("\t%lld", static_cast<long long>(record.length)); break;
+    case PackRecord::Kind::Append:
+    case PackRecord::Kind::Netmail: line += Format("\t%lld", static_cast<long long>(record.length)); break;
     case PackRecord::Kind::Bundle:
     case PackRecord::Kind::BundleCopy:
       PutField(line, record.work);

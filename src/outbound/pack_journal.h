@@ -22,6 +22,11 @@
 //           bundle the archiver made replaces the old one.
 //   attach  a packet renamed to be sent by a file-attach message: named
 //           back when the message may not have been written.
+//   netmail a netmail message of a folder written onto its packet (or its
+//           lines onto a request file): the message file, the target and
+//           the target's length before. While the message is neither
+//           marked Sent nor deleted, the target is cut back, so that the
+//           message is sent once, by a later run (netmail_record.h).
 // Records stack (an append made while a bundle is in hand lies above it);
 // each is one line, written in one go, so a line cut short by the end of a
 // run names a change that had not begun. Fields are separated by tabs,
@@ -38,13 +43,16 @@ namespace ek {
 struct RunState;
 
 struct PackRecord {
-  enum class Kind : char { Append = 'A', Bundle = 'B', BundleCopy = 'C', Attach = 'M' };
+  enum class Kind : char { Append = 'A', Bundle = 'B', BundleCopy = 'C', Attach = 'M', Netmail = 'N' };
   Kind kind = Kind::Append;
-  std::string from;    // append: the source; bundle, copy, attach: the packet's own path
-  std::string to;      // append: the target; bundle, copy: the bundle; attach: the packet's new path
+  std::string from;    // append: the source; bundle, copy, attach: the packet's own path;
+                       // netmail: the message file
+  std::string to;      // append, netmail: the target; bundle, copy: the bundle; attach: the
+                       // packet's new path
   std::string work;    // bundle, copy: the work directory
   std::string member;  // bundle, copy: the packet's name there
-  int64_t length = 0;  // append: the target's length before; -1 when the append made it
+  int64_t length = 0;  // append, netmail: the target's length before; -1 when the
+                       // append made it
   bool operator==(const PackRecord&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "log/log.h"
 #include "outbound/merge_outbound.h"
+#include "outbound/netmail_record.h"
 #include "outbound/pack_journal.h"
 #include "outbound/private_pack.h"
 #include "run/run_state.h"
@@ -60,6 +61,7 @@ void RecoverPackJournal(RunState& run) {
       case PackRecord::Kind::Bundle:
       case PackRecord::Kind::BundleCopy: UndoPrivatePack(run, *it); break;
       case PackRecord::Kind::Attach: UndoAttach(run, *it); break;
+      case PackRecord::Kind::Netmail: UndoNetmailWrite(run, *it); break;
     }
   }
   if (!host.remove(path)) LogSystemError(run.log, Format("!Error: Can't delete '%s'", path.c_str()));

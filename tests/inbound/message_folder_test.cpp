@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "outbound/open_packets.h"
+#include "outbound/pack_recovery.h"
 #include "packet_toss_fixture.h"
 #include "support/message_file.h"
 
@@ -158,6 +159,51 @@ TEST_F(MessageFolderTest, LocalNetmailIsSentMarkedSentOrDeletedAndSentMailIsNeve
   EXPECT_EQ(run.totals.packSent, 0);  // cleared by the area report
   Process();  // nothing is sent twice
   EXPECT_EQ(Packed("OUT/00fa0014.OUT").size(), 2u);
+}
+
+// A run that ends between writing a netmail into the outbound and marking
+// it Sent (or deleting it) leaves the next run to take the write back: the
+// message goes out once. A KillSent message that cannot be deleted is
+// marked Sent instead.
+TEST_F(MessageFolderTest, NetmailIsSentOnceWhenTheRunEndsBeforeItIsMarked) {
+  struct Case {
+    const char* what;
+    uint16_t attribute;
+    bool failDelete;
+    bool diskFullOnMark;  // the write of the Sent mark meets a full disk
+    const char* outbound;  // the file the message goes into
+  };
+  const Case cases[] = {
+      {"marked Sent", kMsgLocal, false, true, "OUT/00fa0014.OUT"},
+      {"KillSent, not deleted", kMsgLocal | kMsgKillSent, true, false, "OUT/00fa0014.OUT"},
+      {"KillSent, neither deleted nor marked", kMsgLocal | kMsgKillSent, true, true, "OUT/00fa0014.OUT"},
+      {"file request, neither deleted nor marked", kMsgLocal | kMsgFileRequest, true, true, "OUT/00fa0014.REQ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"OUT/00fa0014.OUT", "OUT/00fa0014.REQ", "OUT/00fa0014.FLO", "NETMAIL/2.MSG"}) {
+      ::unlink(dir.path(name).c_str());
+    }
+    host.clearFaults();
+    Write("NETMAIL/2.MSG", Header(kUs, kLink, c.attribute, "once.zip"), "Hello\r");
+    Packing();
+    if (c.failDelete) host.failRemove("2.MSG");
+    if (c.diskFullOnMark) {
+      host.shortWriteAfter(0, "2.MSG");
+      EXPECT_EXIT(Process(), ::testing::ExitedWithCode(3), "");
+    } else {
+      Process();
+    }
+    host.clearFaults();
+    RecoverPackJournal(run);
+    Process();
+    EXPECT_FALSE(dir.exists("EKPACK.JNL"));
+    const std::string out = dir.readFile(c.outbound);
+    EXPECT_EQ(Count(out, "once.zip"), 1u) << out;
+    if (dir.exists("NETMAIL/2.MSG")) {
+      EXPECT_TRUE(stored("NETMAIL/2.MSG").header.attribute & kMsgSent);
+    }
+  }
 }
 
 TEST_F(MessageFolderTest, TransitMailGetsOneViaLineAndKillSentUnlessSaved) {

@@ -16,6 +16,7 @@ TEST(PackJournalText, RecordsReadBackAsWritten) {
       {Kind::Bundle, "/n/Out/a\tb%c\r\n.OUT", "/n/Out/0000fff6.MO0", "/n/Out/EKPACK.TMP", "27f6e14a.PKT", 0},
       {Kind::BundleCopy, "/m/Out/00fa0014.OUT", "/n/Out/0000fff6.MO0", "/n/Out/EKPACK.TMP", "27f6e14a.PKT", 0},
       {Kind::Attach, "/n/Out/00fa0014.OUT", "/n/Out/27f6e14a.PKT", {}, {}, 0},
+      {Kind::Netmail, "/n/Netmail/12.MSG", "/n/Out/00fa0014.REQ", {}, {}, 0},
   };
   std::string text;
   for (const PackRecord& r : records) text += EncodePackRecord(r);

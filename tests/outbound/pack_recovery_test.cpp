@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "outbound/outbound_fixture.h"
 #include "outbound/pack_journal.h"
+#include "support/message_file.h"
 
 namespace ek {
 namespace {
@@ -83,6 +86,42 @@ TEST_F(PackRecovery, AFileThatIsNoPacketOrFlowFileIsNeverCut) {
   RecoverPackJournal(run);
   EXPECT_EQ(dir.readFile("Ek.Cfg"), "address 2:250/1\n");
   EXPECT_NE(logText().find("no packet or flow file"), std::string::npos) << logText();
+}
+
+// A netmail written onto its packet (or request file): taken back while its
+// message is still there unmarked; kept once it is marked Sent or deleted.
+TEST_F(PackRecovery, ANetmailNotYetMarkedIsTakenBackOffItsPacket) {
+  const std::string before = Packet('T', M("old"));
+  const std::string after = before.substr(0, before.size() - 2) + M("netmail") + std::string("\0\0", 2);
+  struct Case {
+    const char* what;
+    const char* target;
+    std::string left, was;
+    int message;  // 0: deleted, 1: unmarked, 2: marked Sent
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"unmarked", "00fa0014.OUT", after, before, 1, before},
+      {"cut short", "00fa0014.OUT", before + M("net"), before, 1, before},
+      {"marked Sent", "00fa0014.OUT", after, before, 2, after},
+      {"deleted", "00fa0014.OUT", after, before, 0, after},
+      {"request lines", "00fa0014.REQ", "a.zip\r\nb.zip\r\n", "a.zip\r\n", 1, "a.zip\r\n"},
+      {"no packet or request file", "00fa0014.FLO", "a\r\nb\r\n", "a\r\n", 1, "a\r\nb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.writeFile(std::string("OUT/") + c.target, c.left);
+    ::unlink(dir.path("OUT/2.MSG").c_str());
+    if (c.message != 0) {
+      MsgHeader header = test::MessageHeader({"Sam", "Joe", "Hi", "15 Mar 24  11:00:00"},
+                                             static_cast<uint16_t>(kMsgLocal | (c.message == 2 ? kMsgSent : 0)));
+      dir.writeFile("OUT/2.MSG", test::MessageFileBytes(header, "Hello\r"));
+    }
+    leave({{Kind::Netmail, out("2.MSG"), out(c.target), {}, {}, static_cast<int64_t>(c.was.size())}});
+    RecoverPackJournal(run);
+    EXPECT_EQ(dir.readFile(std::string("OUT/") + c.target), c.expected);
+    EXPECT_FALSE(dir.exists("EKPACK.JNL"));
+  }
 }
 
 // A bundle addition: a packet still in the work directory goes back (the
