@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "base/format.h"
+#include "msgbase/msg_header.h"
+#include "support/message_file.h"
 #include "support/outside_program.h"
 #include "support/packet_builder.h"
 #include "support/packet_reader.h"
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int kOwnNet = 250;
 constexpr int kOwnNode = 10;
+constexpr int kNetmails = 24;
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -100,6 +103,19 @@ PackCrashNode::PackCrashNode(const ScratchDir& dir, std::mt19937& random, bool f
   packet("Outbound/00fc0006.OUT", 252, 6, "00fc0000.OUT", count());
   packet("Outbound/00fc0000.OUT", 252, 0, "00fc0000.OUT", count());
 
+  // Local netmail for 2:250/20 and 2:250/50, packed by the netmail pass
+  // and bundled with their packets; every other one is KillSent.
+  for (int i = 0; i < kNetmails; ++i) {
+    const int node = i % 3 == 0 ? 50 : 20;
+    const std::string subject = Format("nm %d", i);
+    const uint16_t attribute = static_cast<uint16_t>(kMsgLocal | (i % 2 == 0 ? kMsgKillSent : 0));
+    const MsgHeader header = test::MessageHeader({"Sam Sysop", "Joe", subject, "15 Mar 24  11:00:00"}, attribute,
+                                                 kOwnNet, kOwnNode, 250, static_cast<uint16_t>(node));
+    dir.writeFile(Format("Netmail/%d.MSG", i + 1),
+                  test::MessageFileBytes(header, std::string(random_() % 800, 'n') + "\r"));
+    where_[subject] = BundlePlace(250, node);
+  }
+
   if (forwarded) {
     packet("Inbound/00000101.PKT", 250, 90, BundlePlace(250, 90), count(), 20);
     packet("Inbound/00000102.PKT", 250, 90, BundlePlace(250, 90), count(), 20);
@@ -167,6 +183,15 @@ OnceTally PackCrashNode::check() const {
       }
     } else {
       note(tally.leftOver, "left in the outbound: " + name);
+    }
+  }
+  // The netmail pass leaves each message it packed marked Sent or deleted.
+  for (const std::string& name : dir_.listNames("Netmail")) {
+    const std::string bytes = dir_.readFile("Netmail/" + name);
+    MsgHeader header;
+    if (bytes.size() >= kMsgHeaderSize) DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), header);
+    if (bytes.size() < kMsgHeaderSize || !(header.attribute & kMsgSent) || (header.attribute & kMsgKillSent)) {
+      note(tally.leftOver, "netmail " + name + " not marked Sent");
     }
   }
   for (const std::string& name : dir_.listNames("Inbound")) note(tally.leftOver, "left in the inbound: " + name);

@@ -2,7 +2,8 @@
 // packets for several links and a routing file that bundles them with the
 // real zip and arj, routes a net through its hub, changes a flavour, puts a
 // packet onto another, reflavours a flow file onto another and hostroutes,
-// each message with a subject of its own (and, for a TOSS, inbound packets
+// each message with a subject of its own, local netmail in the netmail
+// folder for two of the links (and, for a TOSS, inbound packets
 // that pkt_forward bundles for another node); and the check that a later
 // run has put each of them exactly once where it is to be sent.
 #pragma once
