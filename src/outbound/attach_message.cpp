@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/format.h"
+#include "base/path_text.h"
 #include "log/log.h"
 #include "run/run_end.h"
 #include "msgbase/message_date.h"
@@ -54,6 +55,28 @@ MsgHeader AttachHeader(RunState& run, int16_t zone, int16_t net, int16_t node,
 }
 
 }  // namespace
+
+bool HasPendingAttachMessage(RunState& run, const NetAddress& node, std::string_view subject,
+                             std::string_view sender) {
+  const Config& cfg = run.cfg;
+  MsgHeader wanted;
+  SetField(wanted.subject, subject);
+  for (const DirEntry& entry : run.host.list(JoinPath(run.log.pathForm, cfg.netmailDir, "*.MSG"), 0)) {
+    if (entry.attributes & kAttrLink) continue;
+    std::unique_ptr<File> file = run.host.open(JoinPath(run.log.pathForm, cfg.netmailDir, entry.name), OpenMode::ReadPlain);
+    uint8_t bytes[kMsgHeaderSize];
+    if (!file || !file->readFully(bytes, sizeof bytes)) continue;
+    MsgHeader header;
+    DecodeMsgHeader(bytes, header);
+    if ((header.attribute & kMsgFileAttached) && !(header.attribute & kMsgSent) &&
+        header.destNet == static_cast<uint16_t>(node.net) && header.destNode == static_cast<uint16_t>(node.node) &&
+        header.dateWrittenDate == static_cast<uint16_t>(node.zone) && header.subject == wanted.subject &&
+        FieldText(header.from) == sender && FieldText(header.to) == "SysOp") {
+      return true;
+    }
+  }
+  return false;
+}
 
 bool CreateAttachMessage(RunState& run, int16_t zone, int16_t net, int16_t node,
                          std::string_view subject, uint16_t attribute, char flavour,

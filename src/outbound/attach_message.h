@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/net_address.h"
+
 namespace ek {
 
 struct RunState;
@@ -20,5 +22,11 @@ struct RunState;
 bool CreateAttachMessage(RunState& run, int16_t zone, int16_t net, int16_t node,
                          std::string_view subject, uint16_t attribute, char flavour,
                          std::string_view sender, std::optional<std::string_view> flags);
+
+// Whether the netmail directory holds a message from `sender` to "SysOp"
+// for the node (zone at offset 176 as CreateAttachMessage writes it) with
+// this subject (as cut), attaching a file and not yet sent.
+bool HasPendingAttachMessage(RunState& run, const NetAddress& node, std::string_view subject,
+                             std::string_view sender);
 
 }  // namespace ek

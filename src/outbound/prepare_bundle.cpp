@@ -147,7 +147,9 @@ bool PrepareBundle(RunState& run, std::string& path, const NetAddress& destinati
   const std::string bundleHostPath = run.host.hostPath(path);
 
   if (attachMessage) {
-    if (choice.newBundle) {
+    // A run that ended between the announcement and the first add left
+    // the announcement waiting for this bundle: it is not made again.
+    if (choice.newBundle && !HasPendingAttachMessage(run, destination, bundleHostPath, "ARCmail")) {
       CreateAttachMessage(run, destination.zone, destination.net, destination.node, bundleHostPath,
                           kBundleAttachAttributes, flavour, "ARCmail", "TFS\r");
     }

@@ -155,5 +155,21 @@ TEST_F(PrepareBundleTest, AttachMessageAnnouncesANewBundleOnly) {
   EXPECT_EQ(dir.listNames("NETMAIL"), (std::vector<std::string>{"5.Msg", "6.Msg"}));
 }
 
+// A run that ended after the announcement, before the first packet went
+// into the bundle: the next run finds the announcement and makes no other.
+// Once it is sent, a new bundle of the same name is announced again.
+TEST_F(PrepareBundleTest, AnAnnouncementWaitingForItsBundleIsNotMadeAgain) {
+  run.cfg.netmailNextMsg = 5;
+  EXPECT_EQ(prepare('C', true), "0000fff6.MO0");
+  EXPECT_EQ(prepare('C', true), "0000fff6.MO0");
+  EXPECT_EQ(dir.listNames("NETMAIL"), std::vector<std::string>{"5.Msg"});
+
+  std::string message = dir.readFile("NETMAIL/5.Msg");
+  message[186] = static_cast<char>(message[186] | kMsgSent);
+  dir.writeFile("NETMAIL/5.Msg", message);
+  EXPECT_EQ(prepare('C', true), "0000fff6.MO0");
+  EXPECT_EQ(dir.listNames("NETMAIL"), (std::vector<std::string>{"5.Msg", "6.Msg"}));
+}
+
 }  // namespace
 }  // namespace ek
