@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "base/format.h"
 #include "msgbase/msg_header.h"
@@ -83,6 +84,7 @@ PackCrashNode::PackCrashNode(const ScratchDir& dir, std::mt19937& random, bool f
   dir.writeFile("Route.Cfg",
                 "send crash 2:250/20 2:250/30 2:250/80\n"
                 "send normal 2:250/50\n"
+                "send msg crash 2:250/35\n"
                 "route hold 2:251/0 2:251/all\n"
                 "change normal hold 2:250/60\n"
                 "send noarc hold 2:250/70\n"
@@ -91,6 +93,7 @@ PackCrashNode::PackCrashNode(const ScratchDir& dir, std::mt19937& random, bool f
   packet("Outbound/00fa0014.OUT", 250, 20, BundlePlace(250, 20), count());
   packet("Outbound/00fa001e.OUT", 250, 30, BundlePlace(250, 30), count());
   packet("Outbound/00fa0032.OUT", 250, 50, BundlePlace(250, 50), count());
+  packet("Outbound/00fa0023.OUT", 250, 35, BundlePlace(250, 35), count());
   packet("Outbound/00fa0050.OUT", 250, 80, BundlePlace(250, 80), count());
   for (int node = 0; node < 4; ++node) {
     packet(Format("Outbound/00fb%04x.OUT", node), 251, node, BundlePlace(251, 0), count());
@@ -185,12 +188,16 @@ OnceTally PackCrashNode::check() const {
       note(tally.leftOver, "left in the outbound: " + name);
     }
   }
-  // The netmail pass leaves each message it packed marked Sent or deleted.
+  // The netmail pass leaves each message it packed marked Sent or deleted;
+  // the messages that announce bundles wait for the mailer.
+  std::vector<std::string> announced;  // subjects
   for (const std::string& name : dir_.listNames("Netmail")) {
     const std::string bytes = dir_.readFile("Netmail/" + name);
     MsgHeader header;
     if (bytes.size() >= kMsgHeaderSize) DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), header);
-    if (bytes.size() < kMsgHeaderSize || !(header.attribute & kMsgSent) || (header.attribute & kMsgKillSent)) {
+    if (bytes.size() >= kMsgHeaderSize && bytes.rfind(std::string("ARCmail\0", 8), 0) == 0) {
+      announced.push_back(Lower(std::string(header.subject.data(), strnlen(header.subject.data(), header.subject.size()))));
+    } else if (bytes.size() < kMsgHeaderSize || !(header.attribute & kMsgSent) || (header.attribute & kMsgKillSent)) {
       note(tally.leftOver, "netmail " + name + " not marked Sent");
     }
   }
@@ -217,6 +224,15 @@ OnceTally PackCrashNode::check() const {
   std::map<std::string, int> listed;
   for (const auto& [flow, lines] : flows) {
     for (const std::string& line : lines) ++listed[Lower(line)];
+  }
+  // A bundle is listed in a flow file, or announced by a message whose
+  // subject is its path (as far as the subject has room).
+  for (const std::string& subject : announced) {
+    int found = 0;
+    for (const std::string& bundle : bundles) {
+      if (!subject.empty() && Lower(bundle).rfind(subject, 0) == 0 && found++ == 0) ++listed["#" + Lower(bundle)];
+    }
+    if (found == 0) note(tally.lost, "announced, not there: " + subject);
   }
   for (const std::string& bundle : bundles) {
     const int n = listed["#" + Lower(bundle)];
