@@ -70,7 +70,7 @@ bool HasPendingAttachMessage(RunState& run, const NetAddress& node, std::string_
     DecodeMsgHeader(bytes, header);
     if ((header.attribute & kMsgFileAttached) && !(header.attribute & kMsgSent) &&
         header.destNet == static_cast<uint16_t>(node.net) && header.destNode == static_cast<uint16_t>(node.node) &&
-        header.dateWrittenDate == static_cast<uint16_t>(node.zone) && header.subject == wanted.subject &&
+        header.dateWrittenDate == static_cast<uint16_t>(node.zone) && FieldText(header.subject) == FieldText(wanted.subject) &&
         FieldText(header.from) == sender && FieldText(header.to) == "SysOp") {
       return true;
     }
