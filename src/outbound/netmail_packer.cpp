@@ -62,7 +62,7 @@ bool PackNetmailMessage(RunState& run, MsgHeader& header, std::string_view text,
   AppendPackedMessage(bytes, fixed, FieldText(header.date), FieldText(header.to), FieldText(header.from),
                       FieldText(header.subject), body);
   bytes.append(2, '\0');
-  if (source != nullptr && !RecordNetmailWrite(run, *source, path, packet->size())) return false;
+  if (source != nullptr && !RecordNetmailWrite(run, *source, path, OpenPacketSize(*packet))) return false;
   if (!WriteOverEndMark(*packet, bytes.data(), bytes.size())) DiskFullExit(run);
   return true;
 }
