@@ -24,13 +24,9 @@ namespace {
 
 using namespace e2e;
 
-// Drops the mail and runs the first toss (with `args`), which must stop as
-// on a full disk.
-void FillUp(const ScratchDir& dir, CrashNode& node, unsigned seed, long fileSizeLimit,
-            const std::vector<std::string>& args = {"TOSS"}) {
-  std::mt19937 random(seed);
-  node.dropMail(random, 3, 30);
-  for (const std::string& name : dir.listNames("src")) ::unlink(dir.path("src/" + name).c_str());
+// Runs the first toss (with `args`) under a file-size limit; it must stop
+// as on a full disk.
+void FirstTossStopsFull(const ScratchDir& dir, long fileSizeLimit, const std::vector<std::string>& args) {
   ek_test::EkOptions options;
   options.args = args;
   options.cwd = dir.path();
@@ -41,6 +37,16 @@ void FillUp(const ScratchDir& dir, CrashNode& node, unsigned seed, long fileSize
                  first.out.c_str());
     std::exit(1);
   }
+}
+
+// Drops the mail and runs the first toss (with `args`), which must stop as
+// on a full disk.
+void FillUp(const ScratchDir& dir, CrashNode& node, unsigned seed, long fileSizeLimit,
+            const std::vector<std::string>& args = {"TOSS"}) {
+  std::mt19937 random(seed);
+  node.dropMail(random, 3, 30);
+  for (const std::string& name : dir.listNames("src")) ::unlink(dir.path("src/" + name).c_str());
+  FirstTossStopsFull(dir, fileSizeLimit, args);
 }
 
 // Tosses until the inbound is empty (a few runs at most), then checks,
@@ -97,16 +103,7 @@ void FolderUnderFileSizeLimit(const ScratchDir& dir, long bytes, unsigned seed) 
   dir.writeFile("Ek.Cfg", dir.readFile("Ek.Cfg") + "no_net_dupes\n");
   std::mt19937 random(seed);
   node.dropFolderMail(random, 150);
-  ek_test::EkOptions options;
-  options.args = {"TOSS"};
-  options.cwd = dir.path();
-  options.fileSizeLimit = bytes;
-  EkResult first = ek_test::RunEk(options);
-  if (first.exitCode != 3) {
-    std::fprintf(stderr, "the first toss ended with %d, not as on a full disk\n%s", first.exitCode,
-                 first.out.c_str());
-    std::exit(1);
-  }
+  FirstTossStopsFull(dir, bytes, {"TOSS"});
   ek_test::RunEk({"TOSS"}, dir.path());
   const OnceTally tally = node.check();
   if (!tally.clean()) {
