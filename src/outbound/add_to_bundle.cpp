@@ -8,6 +8,7 @@
 #include "exec/run_command.h"
 #include "exec/shell_quote.h"
 #include "log/log.h"
+#include "outbound/bundle_snapshot.h"
 #include "run/run_state.h"
 
 namespace ek {
@@ -54,6 +55,26 @@ int RunArchiver(RunState& run, const PackerDef& packer, const std::string& bundl
   return RunCommand(run.host, run.runner, packer.program, tail, run.cfg.swap, kArchiverParagraphs);
 }
 
+// The archiver ended with 0, but the bundle does not show the packet.
+void LogStoredNothing(RunState& run, BundleChange change, const char* program, const std::string& bundle) {
+  const char* archive = bundle.c_str();
+  switch (change) {
+    case BundleChange::Changed: break;
+    case BundleChange::Missing:
+      LogMessage(run.log, Format("!Error: '%s' made no archive %s", program, archive));
+      break;
+    case BundleChange::Empty:
+      LogMessage(run.log, Format("!Error: '%s' left archive %s empty", program, archive));
+      break;
+    case BundleChange::Unchanged:
+      LogMessage(run.log, Format("!Error: '%s' left archive %s unchanged", program, archive));
+      break;
+    case BundleChange::Unreadable:
+      LogSystemError(run.log, Format("!Error: Can't read archive %s after '%s'", archive, program));
+      break;
+  }
+}
+
 }  // namespace
 
 int AddToBundle(RunState& run, std::string_view bundlePath, std::string_view packetName,
@@ -71,7 +92,15 @@ int AddToBundle(RunState& run, std::string_view bundlePath, std::string_view pac
                                destination.net, destination.node, program, packet.c_str(), size,
                                bundle.c_str()));
     const std::string hostBundle = bundleHostPath.empty() ? run.host.hostPath(bundle) : std::string(bundleHostPath);
+    const BundleSnapshot before = TakeBundleSnapshot(run.host, hostBundle);
     result = RunArchiver(run, *packer, hostBundle, PacketArgument(run.host, packet));
+    if (result == 0) {
+      const BundleChange change = CompareBundle(before, TakeBundleSnapshot(run.host, hostBundle));
+      if (change != BundleChange::Changed) {
+        LogStoredNothing(run, change, program, bundle);
+        return kArchiverStoredNothing;
+      }
+    }
   }
   if (result != 0) {
     run.host.print(Format("return code = %d (0x%x)\n", result, static_cast<unsigned>(result)));

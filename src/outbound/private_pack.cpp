@@ -147,17 +147,11 @@ PackOutcome AddPacketInPrivate(RunState& run, const std::string& packetPath, con
     abandon();
     return PackOutcome::Failed;
   }
-  // An archiver that says it stored the packet but made no bundle has not
-  // stored it anywhere this system will send.
-  if (!host.exists(copy)) {
-    LogMessage(run.log, Format("!Error: The archiver made no '%s'", copy.c_str()));
-    abandon();
-    return PackOutcome::Failed;
-  }
   // A copied packet is deleted at its place; its copy goes with the work
-  // directory.
+  // directory. An archiver that moves what it stores has deleted the
+  // packet itself.
   const std::string& stored = Copied(record) ? record.from : member;
-  if (!host.remove(stored)) {
+  if (host.exists(stored) && !host.remove(stored)) {
     LogSystemError(run.log, Format("!Error: Can't delete '%s'", stored.c_str()));
     abandon();
     return PackOutcome::Failed;

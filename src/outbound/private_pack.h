@@ -6,9 +6,10 @@
 //      "EKPACK.TMP" in the bundle's directory under a unique .PKT name
 //   2. the bundle, when it exists, is copied there; the archiver runs there
 //      on the two bare names, so whatever it leaves behind stays there too
-//   3. the archiver failed: the copy goes and the packet is named back;
-//      it stored the packet: the packet is deleted, then the copy takes the
-//      bundle's place
+//   3. the archiver failed, or the copy does not show the packet
+//      (AddToBundle): the copy goes and the packet is named back; it stored
+//      the packet: the packet is deleted (unless the archiver moved it),
+//      then the copy takes the bundle's place
 //   4. the work directory is removed and the record taken back.
 //
 // A packet on another file system than the bundle cannot be renamed there:

@@ -417,6 +417,92 @@ TEST(PackRun, FailingArchiverKeepsThePacketForTheNextRun) {
   }
 }
 
+// An archiver's 0 counts only when the bundle shows it: made where there
+// was none, or changed, and not left empty. Otherwise the packet stays
+// waiting, as after a failed archiver, the bundle stays as it was, and the
+// next run with zip adds the packet once.
+struct ArchiverCase {
+  const char* archiver;  // the define_packer line after its name
+  bool bundleBefore;
+  const char* logged;  // nullptr: the packet is stored
+};
+
+void RunArchiverCase(const ArchiverCase& c) {
+  SCOPED_TRACE(std::string(c.archiver) + (c.bundleBefore ? ", bundle there" : ", no bundle"));
+  const std::string bundle = PackNode::Bundle(20);
+  PackNode node(std::string("define_packer test ") + c.archiver + "\npack test 2:250/20\n");
+  node.write("Extra/nothing.sh", "#!/bin/sh\nexit 0\n");
+  node.write("Extra/empty.sh", "#!/bin/sh\n: > \"$1\"\n");
+  node.write("Extra/remove.sh", "#!/bin/sh\nrm -f -- \"$1\"\n");
+  for (const char* script : {"nothing.sh", "empty.sh", "remove.sh"}) {
+    ASSERT_EQ(::chmod(node.path(std::string("Extra/") + script).c_str(), 0755), 0);
+  }
+  node.write("Route.Cfg", "send crash 2:250/20\n");
+  const std::string older = OutboundPacket(20, "already bundled");
+  std::vector<std::string> membersBefore;
+  if (c.bundleBefore) {
+    node.write("Extra/11111111.PKT", older);
+    int code = -1;
+    ek_test::ToolOutput(node.path(), {"zip", "-j", "-q", node.path("Outbound/" + bundle), "Extra/11111111.PKT"},
+                        &code);
+    ASSERT_EQ(code, 0);
+    membersBefore = node.members(bundle);
+  }
+  const std::string bundleBytes = node.read("Outbound/" + bundle);
+  const std::string packet = OutboundPacket(20, "for 250/20");
+  node.write("Outbound/00fa0014.OUT", packet);
+
+  EkResult r = node.run({"PACK"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::string log = node.log();
+  std::vector<std::string> members = node.members(bundle);
+  if (c.logged == nullptr) {
+    EXPECT_FALSE(node.exists("Outbound/00fa0014.OUT"));
+    ASSERT_EQ(members.size(), membersBefore.size() + 1) << Joined(members);
+    EXPECT_EQ(node.member(bundle, members.back()), packet);
+    EXPECT_FALSE(Contains(log, "!Error")) << log;
+  } else {
+    EXPECT_EQ(node.read("Outbound/00fa0014.OUT"), packet);
+    EXPECT_EQ(node.exists("Outbound/" + bundle), c.bundleBefore);
+    EXPECT_EQ(node.read("Outbound/" + bundle), bundleBytes);
+    EXPECT_TRUE(Contains(log, c.logged)) << log;
+    EXPECT_TRUE(Contains(log, "!Error while adding to archive 'C:\\Outbound\\" + bundle + "'\r\n")) << log;
+
+    // The next run with a working archiver bundles the packet once.
+    const std::string config = node.read("Ek.Cfg");
+    node.write("Ek.Cfg", config.substr(0, config.find("pack test")));
+    r = node.run({"PACK"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_FALSE(node.exists("Outbound/00fa0014.OUT"));
+    members = node.members(bundle);
+    ASSERT_EQ(members.size(), membersBefore.size() + 1) << Joined(members);
+    EXPECT_EQ(node.member(bundle, members.back()), packet);
+  }
+  if (c.bundleBefore) EXPECT_EQ(node.member(bundle, "11111111.PKT"), older);
+  EXPECT_EQ(node.names(), bundle + " 00fa0014.CLO");
+  EXPECT_EQ(node.read("Outbound/00fa0014.CLO"), node.bundleLine(20));
+}
+
+TEST(PackRun, ArchiverEndingWithZeroMustChangeTheBundle) {
+  ASSERT_TRUE(ek_test::ProgramInstalled("zip", "zip"));
+  ASSERT_TRUE(ek_test::ProgramInstalled("unzip", "unzip"));
+  const ArchiverCase cases[] = {
+      {"zip -j -q", false, nullptr},
+      {"zip -j -q", true, nullptr},
+      {"zip -m -j -q", true, nullptr},  // moves the packet into the bundle
+      {"false", false, "!Error while adding to archive"},
+      {"false", true, "!Error while adding to archive"},
+      {"true", false, "!Error: 'true' made no archive C:\\Outbound\\"},
+      {"true", true, "!Error: 'true' left archive C:\\Outbound\\"},
+      {"c:\\extra\\nothing.sh", true, " unchanged"},
+      {"touch", false, "!Error: 'touch' left archive C:\\Outbound\\"},  // makes it empty
+      {"touch", true, " unchanged"},  // a new time, the same bytes
+      {"c:\\extra\\empty.sh", true, " empty"},
+      {"c:\\extra\\remove.sh", true, " made no archive"},
+  };
+  for (const ArchiverCase& c : cases) RunArchiverCase(c);
+}
+
 // Routing files a sysop may get wrong: the warnings, no loop, nothing run
 // that was not written as a command, the packets kept.
 TEST(PackRun, BadRoutingLines) {

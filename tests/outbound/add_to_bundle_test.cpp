@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "outbound/bundle_fixture.h"
 
 namespace ek {
@@ -22,6 +25,18 @@ class AddToBundleTest : public BundleTest {
                        static_cast<uint32_t>(packet.size()));
   }
   std::string bundle() const { return dir.path("OUT/0000fff6.MO0"); }
+  // An archiver that runs nothing and ends with 0 after `work` did to the
+  // bundle (its next-to-last argument) what the case needs.
+  void fakeArchiver(std::function<void(const std::string& bundle)> work) {
+    host.onSpawn([work](const std::vector<std::string>& argv) {
+      work(argv[argv.size() - 2]);
+      return ChildResult{0, 0};
+    });
+  }
+  // One that adds the packet's name to the bundle.
+  void growingArchiver() {
+    fakeArchiver([this](const std::string& path) { host.open(path, OpenMode::Append)->writeAll("member"); });
+  }
 
   std::string packet;
 };
@@ -80,7 +95,7 @@ TEST_F(AddToBundleTest, FirstPackLineOfTheNodeChoosesTheArchiver) {
                      PackerDef{"lha", "lha", "a"}};
   run.cfg.packEntries = {PackEntry{2, {{2, 250, 30, 0}}}, PackEntry{1, {{2, 250, 20, 0}}},
                          PackEntry{2, {{2, 250, 20, 0}}}};
-  host.onSpawn([](const std::vector<std::string>&) { return ChildResult{0, 0}; });
+  growingArchiver();
   EXPECT_EQ(add(), 0);
   EXPECT_EQ(add("12345678.PKT", {2, 250, 40, 0}), 0);  // no pack line: the first packer
   EXPECT_EQ(add("12345678.PKT", {1, 250, 20, 0}), 0);  // zones are compared
@@ -95,7 +110,7 @@ TEST_F(AddToBundleTest, ArgumentTextIsSplitIntoAtMostSixteenWords) {
   std::string words;
   for (int i = 1; i <= 17; ++i) words += "  w" + std::to_string(i);
   run.cfg.packers = {PackerDef{"zip", "C:\\WORK\\TOOLS\\ZIP", words}};
-  host.onSpawn([](const std::vector<std::string>&) { return ChildResult{0, 0}; });
+  growingArchiver();
   EXPECT_EQ(add("C:\\WORK\\12345678.PKT"), 0);
   ASSERT_EQ(host.spawned().size(), 1u);
   const std::vector<std::string>& argv = host.spawned()[0];
@@ -156,6 +171,57 @@ TEST_F(AddToBundleTest, ArchiverThatFailsOrIsMissing) {
   run.cfg.swap = 0;
   EXPECT_EQ(add(), 1);
   EXPECT_EQ(host.console(), "return code = 1 (0x1)\n");
+}
+
+// An archiver's 0 is taken only when the bundle's bytes show a change; the
+// real archivers and the whole PACK run are in routing_e2e_test.
+TEST_F(AddToBundleTest, ArchiverEndingWithZeroMustChangeTheBundle) {
+  const std::string before = "PK\x03\x04 an archive of one member";
+  struct Case {
+    const char* what;
+    bool bundleBefore;
+    std::function<void(FaultHost&, const std::string&)> work;
+    const char* logged;  // nullptr: stored
+  };
+  auto write = [](const std::string& bytes) {
+    return [bytes](FaultHost& h, const std::string& path) { h.open(path, OpenMode::Create)->writeAll(bytes); };
+  };
+  std::string sameSize = before;
+  sameSize.back() = '!';
+  const Case cases[] = {
+      {"made", false, write("PK"), nullptr},
+      {"grown", true, write(before + "more"), nullptr},
+      {"other bytes of the same size", true, write(sameSize), nullptr},
+      {"none made", false, [](FaultHost&, const std::string&) {}, "!Error: 'zip' made no archive C:\\OUT\\0000fff6.MO0\r\n"},
+      {"made empty", false, write(""), "!Error: 'zip' left archive C:\\OUT\\0000fff6.MO0 empty\r\n"},
+      {"left alone", true, [](FaultHost&, const std::string&) {}, "!Error: 'zip' left archive C:\\OUT\\0000fff6.MO0 unchanged\r\n"},
+      {"rewritten the same", true, write(before), " unchanged\r\n"},
+      {"emptied", true, write(""), " empty\r\n"},
+      {"removed", true, [](FaultHost& h, const std::string& path) { h.remove(path); }, " made no archive "},
+      {"unreadable afterwards", true, [](FaultHost& h, const std::string&) { h.failOpen("0000fff6.MO0", EACCES); },
+       "!Error: Can't read archive C:\\OUT\\0000fff6.MO0 after 'zip'; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.clearFaults();
+    host.remove(bundle());
+    if (c.bundleBefore) dir.writeFile("OUT/0000fff6.MO0", before);
+    fakeArchiver([this, &c](const std::string& path) { c.work(host, path); });
+    host.clearConsole();
+    const size_t logBefore = log().size();
+
+    const int result = add();
+    const std::string logged = log().substr(logBefore);
+    if (c.logged == nullptr) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(logged.find("!Error"), std::string::npos) << logged;
+    } else {
+      EXPECT_EQ(result, kArchiverStoredNothing);
+      EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+      EXPECT_EQ(host.console().find("return code"), std::string::npos) << host.console();
+    }
+    EXPECT_EQ(dir.readFile("WORK/12345678.PKT"), packet);
+  }
 }
 
 }  // namespace

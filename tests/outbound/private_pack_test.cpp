@@ -80,6 +80,8 @@ TEST_F(PrivatePackTest, ACopiedPacketThatIsNotStoredStaysAtItsPlace) {
   const Case cases[] = {
       {"the archiver fails", {"", "false", ""}, nullptr, nullptr, PackOutcome::Failed, "Packing for 2:250/20 false"},
       {"the archiver makes no bundle", {"", "true", ""}, nullptr, nullptr, PackOutcome::Failed, "made no", false},
+      {"the archiver leaves the bundle as it was", {"", "true", ""}, nullptr, nullptr, PackOutcome::Failed,
+       "left archive C:\\OUT\\0000fff6.MO0 unchanged"},
       {"the packet cannot be deleted", {"zip", "zip", "-j -q"}, "/IN/", nullptr, PackOutcome::Failed,
        "Can't delete"},
       {"the packet cannot be copied", {"zip", "zip", "-j -q"}, nullptr, ".PKT", PackOutcome::NotStarted,
