@@ -82,12 +82,35 @@ TEST_F(AddToBundleTest, RealArchiversStoreThePacket) {
       << log();
 }
 
+// A bundle that exists already changes when a real archiver adds to it, so
+// its 0 is taken.
 TEST_F(AddToBundleTest, SecondPacketJoinsTheBundle) {
   ASSERT_TRUE(ProgramInstalled("zip", "zip"));
+  ASSERT_TRUE(ProgramInstalled("unzip", "unzip"));
+  ASSERT_TRUE(ProgramInstalled("arj", "arj"));
+  ASSERT_TRUE(ProgramInstalled("arc", "arc"));
+  struct Case {
+    PackerDef packer;
+    std::vector<std::string> list;  // lists the members of the bundle named after it
+  };
+  const Case cases[] = {
+      {{"zip", "zip", "-j -q"}, {"unzip", "-Z1"}},
+      {{"arj", "arj", "a -y -e"}, {"arj", "l"}},
+      {{"arc", "arc", "a"}, {"arc", "l"}},
+  };
   dir.writeFile("WORK/12345679.PKT", packet);
-  EXPECT_EQ(add(), 0);
-  EXPECT_EQ(add("12345679.PKT"), 0);
-  EXPECT_EQ(ZipMembers(bundle()), (std::vector<std::string>{"12345678.PKT", "12345679.PKT"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.packer.program);
+    host.remove(bundle());
+    run.cfg.packers = {c.packer};
+    EXPECT_EQ(add(), 0);
+    EXPECT_EQ(add("12345679.PKT"), 0);
+    std::vector<std::string> list = c.list;
+    list.push_back(bundle());
+    const std::string members = ToolOutput("/", list);
+    EXPECT_NE(members.find("12345678.PKT"), std::string::npos) << members;
+    EXPECT_NE(members.find("12345679.PKT"), std::string::npos) << members;
+  }
 }
 
 TEST_F(AddToBundleTest, FirstPackLineOfTheNodeChoosesTheArchiver) {
