@@ -2,6 +2,7 @@
 
 #include "config/areas_reader.h"
 #include "config/main_config.h"
+#include "driver/node_lock.h"
 #include "dupes/dupe_database.h"
 #include "msgbase/message_dir.h"
 #include "run/run_end.h"
@@ -9,6 +10,7 @@
 namespace ek {
 
 void LoadMainConfig(RunState& run) {
+  LockNode(run);
   ConfigContext ctx = run.configContext();
   if (!ReadMainConfig(ctx)) ExitRun(run, 2);
   Config& cfg = run.cfg;

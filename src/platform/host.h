@@ -53,12 +53,22 @@ enum class OpenMode {
   // hard links, whose bytes live under another name too.
   ReadPlain,
   ReadWritePlain,
+  // An ordinary file, through links too, opened without blocking: a FIFO,
+  // device or directory is refused.
+  ReadOrdinary,
   Create,     // create or truncate, read and write
   CreateNew,  // create; fails when the file exists
   Append,     // create if missing, every write goes to the end
 };
 
 enum class Whence { Set, Current, End };
+
+// What asking for a file lock gave.
+enum class LockResult {
+  kLocked,       // held until the file is closed
+  kBusy,         // another open of the file holds it
+  kUnsupported,  // the file or its file system cannot be locked
+};
 
 // An open file. Closed when destroyed.
 class File {
@@ -94,6 +104,9 @@ class File {
   // written. The file position afterwards is not to be relied on (a host
   // file leaves it where it was). Not for files opened to Append.
   virtual bool writeAt(int64_t offset, std::string_view bytes) { return seek(offset) && writeAll(bytes); }
+  // An exclusive lock on the file for as long as this open of it lasts,
+  // without waiting. Advisory: it keeps out only those who ask for it too.
+  virtual LockResult tryLock() { return LockResult::kUnsupported; }
 };
 
 // Result of a child program: exit code, or -1 when it could not be started.

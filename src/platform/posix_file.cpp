@@ -1,5 +1,6 @@
 #include "platform/posix_file.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,17 @@ bool PosixFile::flush() {
     return fail();
   }
   return !writeFailed_;
+}
+
+LockResult PosixFile::tryLock() {
+  int rc;
+  do {
+    rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return LockResult::kLocked;
+  if (errno == EWOULDBLOCK) return LockResult::kBusy;
+  fail();
+  return LockResult::kUnsupported;
 }
 
 bool PosixFile::close() {

@@ -26,6 +26,8 @@ class PosixFile : public File {
   bool truncate(int64_t length) override;
   bool flush() override;
   bool close() override;
+  // flock(2): released when the descriptor closes, also when the process dies.
+  LockResult tryLock() override;
 
  private:
   bool fail();

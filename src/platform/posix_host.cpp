@@ -356,6 +356,7 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::ReadPlain: flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK; break;
+    case OpenMode::ReadOrdinary: flags |= O_RDONLY | O_NONBLOCK; break;
     case OpenMode::ReadWritePlain: flags |= O_RDWR | O_NOFOLLOW | O_NONBLOCK; break;
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
@@ -378,7 +379,7 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
     fail();
     return nullptr;
   }
-  if (mode == OpenMode::ReadPlain || mode == OpenMode::ReadWritePlain) {
+  if (mode == OpenMode::ReadPlain || mode == OpenMode::ReadWritePlain || mode == OpenMode::ReadOrdinary) {
     int refused = 0;
     if (::fstat(fd, &st) != 0)
       refused = errno;

@@ -68,6 +68,9 @@ struct RunState {
   // The path trace file, open from the first message that needs it to the
   // end of the run.
   std::unique_ptr<File> pathTrace;
+  // The main configuration file, held open and locked while the run works on
+  // the node (driver/node_lock.h).
+  std::unique_ptr<File> nodeLock;
   // The automatic-reply text of do_not_disturb, once it has been read.
   std::optional<std::string> autoReplyText;
   // Set once the run has begun to end: the closing steps are not started

@@ -130,6 +130,26 @@ TEST_F(PlatformHostTest, WriteBeyondFileSizeLimitIsShort) {
   EXPECT_EQ(dir.readFile("full.pkt").size(), 100u);
 }
 
+// A lock is held by one open of a file at a time, also within one process,
+// until that open is closed; an ordinary-file open refuses a FIFO instead of
+// waiting for a writer.
+TEST_F(PlatformHostTest, LockIsHeldByOneOpenUntilItCloses) {
+  dir.writeFile("Node.Cfg", "address 2:250/10\n");
+  auto first = host.open("C:\\NODE.CFG", OpenMode::ReadOrdinary);
+  auto second = host.open("C:\\node.cfg", OpenMode::ReadOrdinary);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->tryLock(), LockResult::kLocked);
+  EXPECT_EQ(second->tryLock(), LockResult::kBusy);
+  EXPECT_EQ(first->tryLock(), LockResult::kLocked);  // asking again keeps it
+  first.reset();
+  EXPECT_EQ(second->tryLock(), LockResult::kLocked);
+
+  ASSERT_EQ(::mkfifo(dir.path("Fifo.Cfg").c_str(), 0600), 0);
+  EXPECT_EQ(host.open("C:\\Fifo.Cfg", OpenMode::ReadOrdinary), nullptr);
+  ASSERT_EQ(::symlink(dir.path("Node.Cfg").c_str(), dir.path("Link.Cfg").c_str()), 0);
+  EXPECT_NE(host.open("C:\\Link.Cfg", OpenMode::ReadOrdinary), nullptr);
+}
+
 TEST_F(PlatformHostTest, RemoveFilesAndEmptyDirectories) {
   dir.writeFile("Bad/x.pkt", "x");
   EXPECT_FALSE(host.remove("C:\\BAD"));  // not empty

@@ -35,6 +35,7 @@ class BudgetFile : public File {
   bool truncate(int64_t length) override { return inner_->truncate(length); }
   bool flush() override { return inner_->flush() && !failed_; }
   bool close() override { return inner_->close() && !failed_; }
+  LockResult tryLock() override { return inner_->tryLock(); }
 
  private:
   using WriteBudget = FaultHost::WriteBudget;
