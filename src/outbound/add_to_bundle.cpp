@@ -78,7 +78,8 @@ void LogStoredNothing(RunState& run, BundleChange change, const char* program, c
 }  // namespace
 
 int AddToBundle(RunState& run, std::string_view bundlePath, std::string_view packetName,
-                const NetAddress& destination, uint32_t packetSize, std::string_view bundleHostPath) {
+                const NetAddress& destination, uint32_t packetSize, std::string_view bundleHostPath,
+                std::string_view originalHostPath) {
   const std::string bundle(bundlePath);
   const std::string packet(packetName);
   const PackerDef* packer = ChoosePacker(run.cfg, destination);
@@ -92,10 +93,10 @@ int AddToBundle(RunState& run, std::string_view bundlePath, std::string_view pac
                                destination.net, destination.node, program, packet.c_str(), size,
                                bundle.c_str()));
     const std::string hostBundle = bundleHostPath.empty() ? run.host.hostPath(bundle) : std::string(bundleHostPath);
-    const BundleSnapshot before = TakeBundleSnapshot(run.host, hostBundle);
+    const BundleSnapshot before = TakeBundleSnapshot(run.host, hostBundle, originalHostPath);
     result = RunArchiver(run, *packer, hostBundle, PacketArgument(run.host, packet));
     if (result == 0) {
-      const BundleChange change = CompareBundle(before, TakeBundleSnapshot(run.host, hostBundle));
+      const BundleChange change = CompareBundle(run.host, before, hostBundle);
       if (change != BundleChange::Changed) {
         LogStoredNothing(run, change, program, bundle);
         return kArchiverStoredNothing;

@@ -23,6 +23,9 @@ constexpr int kArchiverStoredNothing = 0x600;
 // `bundleHostPath`, when given, is the bundle's host path as it was taken
 // before the caller made the packet's directory current: a bundle path
 // relative to the current directory names another file afterwards.
+// `originalHostPath`, when given, is a file of the bundle's bytes that the
+// archiver leaves alone (the archiver works on a copy): the bundle is
+// compared with it afterwards, and read only when its size did not change.
 //
 // Returns the archiver's result: 0 when it stored the packet, anything else
 // when it failed or could not be started. An archiver that ends with 0 has
@@ -31,6 +34,7 @@ constexpr int kArchiverStoredNothing = 0x600;
 // is logged and kArchiverStoredNothing returned. The packet is never
 // touched here; the caller deletes it on 0 only.
 int AddToBundle(RunState& run, std::string_view bundlePath, std::string_view packetName,
-                const NetAddress& destination, uint32_t packetSize, std::string_view bundleHostPath = {});
+                const NetAddress& destination, uint32_t packetSize, std::string_view bundleHostPath = {},
+                std::string_view originalHostPath = {});
 
 }  // namespace ek

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ek {
@@ -15,10 +16,15 @@ struct BundleSnapshot {
   bool exists = false;
   bool readable = true;  // false: it exists but its bytes could not be read
   int64_t size = 0;
-  uint64_t digest = 0;  // FNV-1a over its bytes
+  // The bytes before: a file that keeps them while the archiver works on a
+  // copy, else their digest (FNV-1a).
+  std::string original;
+  uint64_t digest = 0;
 };
 
-BundleSnapshot TakeBundleSnapshot(Host& host, std::string_view path);
+// The bundle at `path` before the archiver runs. With `original`, a file of
+// the same bytes that the archiver leaves alone, nothing is read now.
+BundleSnapshot TakeBundleSnapshot(Host& host, std::string_view path, std::string_view original = {});
 
 enum class BundleChange {
   Changed,     // made where there was none, or other bytes than before
@@ -28,6 +34,8 @@ enum class BundleChange {
   Unreadable,  // its bytes could not be read, before or after
 };
 
-BundleChange CompareBundle(const BundleSnapshot& before, const BundleSnapshot& after);
+// The bundle at `path` after the archiver ran, against what it held before.
+// Its bytes are read only when its size is the same as before.
+BundleChange CompareBundle(Host& host, const BundleSnapshot& before, std::string_view path);
 
 }  // namespace ek

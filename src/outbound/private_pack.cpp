@@ -141,7 +141,7 @@ PackOutcome AddPacketInPrivate(RunState& run, const std::string& packetPath, con
     WorkingDirectory here(host, record.work);
     const std::string bundleName(BaseName(record.to));
     result = AddToBundle(run, bundle, here.entered() ? record.member : member, destination,
-                         static_cast<uint32_t>(size < 0 ? 0 : size), here.entered() ? bundleName : copy);
+                         static_cast<uint32_t>(size < 0 ? 0 : size), here.entered() ? bundleName : copy, record.to);
   }
   if (result != 0) {
     abandon();

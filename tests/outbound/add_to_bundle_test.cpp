@@ -20,9 +20,10 @@ class AddToBundleTest : public BundleTest {
     packet = std::string(58, '\x02') + std::string(300, 'm') + std::string(2, '\0');
     dir.writeFile("WORK/12345678.PKT", packet);
   }
-  int add(const std::string& packetName = "12345678.PKT", const NetAddress& to = kLink) {
-    return AddToBundle(run, "C:\\OUT\\0000fff6.MO0", packetName, to,
-                       static_cast<uint32_t>(packet.size()));
+  int add(const std::string& packetName = "12345678.PKT", const NetAddress& to = kLink,
+          const std::string& original = "") {
+    return AddToBundle(run, "C:\\OUT\\0000fff6.MO0", packetName, to, static_cast<uint32_t>(packet.size()), {},
+                       original);
   }
   std::string bundle() const { return dir.path("OUT/0000fff6.MO0"); }
   // An archiver that runs nothing and ends with 0 after `work` did to the
@@ -224,26 +225,32 @@ TEST_F(AddToBundleTest, ArchiverEndingWithZeroMustChangeTheBundle) {
       {"unreadable afterwards", true, [](FaultHost& h, const std::string&) { h.failOpen("0000fff6.MO0", EACCES); },
        "!Error: Can't read archive C:\\OUT\\0000fff6.MO0 after 'zip'; "},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    host.clearFaults();
-    host.remove(bundle());
-    if (c.bundleBefore) dir.writeFile("OUT/0000fff6.MO0", before);
-    fakeArchiver([this, &c](const std::string& path) { c.work(host, path); });
-    host.clearConsole();
-    const size_t logBefore = log().size();
+  // Compared with the digest taken before, or with a file of the bytes
+  // before (the bundle itself, when the archiver works on a copy).
+  for (const bool withOriginal : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (withOriginal ? ", against the original" : ", against the digest"));
+      host.clearFaults();
+      host.remove(bundle());
+      host.remove(dir.path("WORK/ORIGINAL"));
+      if (c.bundleBefore) dir.writeFile("OUT/0000fff6.MO0", before);
+      if (c.bundleBefore && withOriginal) dir.writeFile("WORK/ORIGINAL", before);
+      fakeArchiver([this, &c](const std::string& path) { c.work(host, path); });
+      host.clearConsole();
+      const size_t logBefore = log().size();
 
-    const int result = add();
-    const std::string logged = log().substr(logBefore);
-    if (c.logged == nullptr) {
-      EXPECT_EQ(result, 0);
-      EXPECT_EQ(logged.find("!Error"), std::string::npos) << logged;
-    } else {
-      EXPECT_EQ(result, kArchiverStoredNothing);
-      EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
-      EXPECT_EQ(host.console().find("return code"), std::string::npos) << host.console();
+      const int result = add("12345678.PKT", kLink, withOriginal ? dir.path("WORK/ORIGINAL") : "");
+      const std::string logged = log().substr(logBefore);
+      if (c.logged == nullptr) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(logged.find("!Error"), std::string::npos) << logged;
+      } else {
+        EXPECT_EQ(result, kArchiverStoredNothing);
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        EXPECT_EQ(host.console().find("return code"), std::string::npos) << host.console();
+      }
+      EXPECT_EQ(dir.readFile("WORK/12345678.PKT"), packet);
     }
-    EXPECT_EQ(dir.readFile("WORK/12345678.PKT"), packet);
   }
 }
 
