@@ -33,9 +33,10 @@ int64_t RecordOffset(const DupeDatabase& db, size_t slot) {
   return static_cast<int64_t>(kDupeHeaderSize) + static_cast<int64_t>(slot) * db.header.recordSize;
 }
 
-// Reads record `slot`; the part of a record beyond the end of the file reads
-// as zeros.
-DupeRecord ReadRecord(DupeDatabase& db, size_t slot) {
+// Reads the bytes of record `slot` into the buffer, unless it holds them
+// already; the part of a record beyond the end of the file reads as zeros.
+void ReadRecordBytes(DupeDatabase& db, size_t slot) {
+  if (db.bufferSlot == slot) return;
   std::fill(db.buffer.begin(), db.buffer.end(), uint8_t{0});
   if (db.file->seek(RecordOffset(db, slot))) {
     size_t filled = 0;
@@ -45,16 +46,26 @@ DupeRecord ReadRecord(DupeDatabase& db, size_t slot) {
       filled += static_cast<size_t>(got);
     }
   }
-  return DecodeDupeRecord(db.buffer);
+  db.bufferSlot = slot;
+}
+
+// The tag a record's bytes hold, as RecordTag gives it.
+std::string_view TagOfBytes(const std::vector<uint8_t>& bytes) {
+  const char* tag = reinterpret_cast<const char*>(bytes.data());
+  size_t n = 0;
+  while (n < kDupeTagSize - 1 && tag[n] != '\0') ++n;
+  return std::string_view(tag, n);
 }
 
 bool WriteAt(DupeDatabase& db, int64_t offset, const uint8_t* bytes, size_t count) {
   if (db.beforeWrite && !db.beforeWrite()) return false;
+  db.bufferSlot = kDupeMaxAreas;  // the file's bytes change
   return db.file->seek(offset) &&
          db.file->write(bytes, count) == static_cast<long>(count);
 }
 
 bool WriteRecordAt(DupeDatabase& db, const DupeRecord& record, size_t slot) {
+  db.bufferSlot = kDupeMaxAreas;
   EncodeDupeRecord(record, db.buffer);
   return WriteAt(db, RecordOffset(db, slot), db.buffer.data(), db.buffer.size());
 }
@@ -65,38 +76,71 @@ bool WriteHeader(DupeDatabase& db) {
   return WriteAt(db, 0, bytes.data(), bytes.size());
 }
 
+using CacheEntry = DupeRecordCache::Entry;
+constexpr uint16_t kNone = DupeRecordCache::kNone;
+
+// The entry of `slot` when memory holds its record, else null.
+CacheEntry* Held(DupeRecordCache& cache, size_t slot) {
+  if (slot >= cache.bySlot.size() || !cache.bySlot[slot].held) return nullptr;
+  return &cache.bySlot[slot];
+}
+
+void Unlink(DupeRecordCache& cache, uint16_t slot) {
+  CacheEntry& entry = cache.bySlot[slot];
+  (entry.newer != kNone ? cache.bySlot[entry.newer].older : cache.newest) = entry.older;
+  (entry.older != kNone ? cache.bySlot[entry.older].newer : cache.oldest) = entry.newer;
+  entry.newer = entry.older = kNone;
+  entry.held = false;
+  --cache.held;
+}
+
+void LinkNewest(DupeRecordCache& cache, uint16_t slot) {
+  CacheEntry& entry = cache.bySlot[slot];
+  entry.held = true;
+  entry.older = cache.newest;
+  entry.newer = kNone;
+  (cache.newest != kNone ? cache.bySlot[cache.newest].newer : cache.oldest) = slot;
+  cache.newest = slot;
+  ++cache.held;
+}
+
+// Forgets the record of `slot` held in memory.
+void Drop(DupeRecordCache& cache, uint16_t slot) {
+  Unlink(cache, slot);
+  cache.bySlot[slot].dirty = false;
+  cache.bySlot[slot].record = DupeRecord{};
+}
+
 // The record of `slot` as the file would hold it now: from memory when it
 // is there (then moved out of the cache), else read.
 DupeRecord TakeRecord(DupeDatabase& db, size_t slot, bool& dirty) {
-  DupeRecordCache& cache = db.cache;
-  auto it = cache.entries.find(static_cast<uint16_t>(slot));
-  if (it == cache.entries.end()) {
+  CacheEntry* entry = Held(db.cache, slot);
+  if (entry == nullptr) {
     dirty = false;
-    return ReadRecord(db, slot);
+    ReadRecordBytes(db, slot);
+    return DecodeDupeRecord(db.buffer);
   }
-  DupeRecord record = std::move(it->second.record);
-  dirty = it->second.dirty;
-  cache.spareUse.splice(cache.spareUse.begin(), cache.byUse, it->second.use);
-  cache.spareEntry = cache.entries.extract(it);
-  return record;
+  dirty = entry->dirty;
+  entry->dirty = false;
+  Unlink(db.cache, static_cast<uint16_t>(slot));
+  return std::move(entry->record);
 }
 
 // The tag of record `slot` without taking it out of memory.
 bool SlotHasTag(DupeDatabase& db, size_t slot, std::string_view wanted) {
-  auto it = db.cache.entries.find(static_cast<uint16_t>(slot));
-  if (it != db.cache.entries.end()) return SameTagIgnoringCase(RecordTag(it->second.record), wanted);
-  return SameTagIgnoringCase(RecordTag(ReadRecord(db, slot)), wanted);
+  if (CacheEntry* entry = Held(db.cache, slot)) return SameTagIgnoringCase(RecordTag(entry->record), wanted);
+  ReadRecordBytes(db, slot);
+  return SameTagIgnoringCase(TagOfBytes(db.buffer), wanted);
 }
 
 // Writes out and drops the least recently used records beyond the capacity.
 bool TrimCache(DupeDatabase& db) {
   DupeRecordCache& cache = db.cache;
-  while (cache.entries.size() > cache.capacity) {
-    uint16_t slot = cache.byUse.back();
-    auto it = cache.entries.find(slot);
-    if (it->second.dirty && !WriteRecordAt(db, it->second.record, slot)) return false;
-    cache.byUse.pop_back();
-    cache.entries.erase(it);
+  while (cache.held > cache.capacity) {
+    const uint16_t slot = cache.oldest;
+    CacheEntry& entry = cache.bySlot[slot];
+    if (entry.dirty && !WriteRecordAt(db, entry.record, slot)) return false;
+    Drop(cache, slot);
   }
   return true;
 }
@@ -107,25 +151,12 @@ bool StashCurrent(DupeDatabase& db) {
   if (db.storedSinceSelect && !KeepDupeRecord(db)) return false;
   if (db.newRecord || db.overlay) return true;
   DupeRecordCache& cache = db.cache;
-  auto old = cache.entries.find(db.slot);
-  if (old != cache.entries.end()) {
-    cache.byUse.erase(old->second.use);
-    cache.entries.erase(old);
-  }
-  if (cache.spareUse.empty()) {
-    cache.byUse.push_front(db.slot);
-  } else {
-    cache.byUse.splice(cache.byUse.begin(), cache.spareUse, cache.spareUse.begin());
-    cache.byUse.front() = db.slot;
-  }
-  DupeRecordCache::Entry entry{std::move(db.record), db.recordDirty, cache.byUse.begin()};
-  if (cache.spareEntry.empty()) {
-    cache.entries.emplace(db.slot, std::move(entry));
-  } else {
-    cache.spareEntry.key() = db.slot;
-    cache.spareEntry.mapped() = std::move(entry);
-    cache.entries.insert(std::move(cache.spareEntry));
-  }
+  if (Held(cache, db.slot)) Drop(cache, db.slot);
+  if (cache.bySlot.size() <= db.slot) cache.bySlot.resize(db.slot + size_t{1});
+  CacheEntry& entry = cache.bySlot[db.slot];
+  entry.record = std::move(db.record);
+  entry.dirty = db.recordDirty;
+  LinkNewest(cache, db.slot);
   db.recordDirty = false;
   return TrimCache(db);
 }
@@ -197,11 +228,7 @@ bool KeepDupeRecord(DupeDatabase& db) {
       // Record 2047 is this area's now: what memory held for it is gone,
       // as the file's bytes would be.
       db.overlay = false;
-      auto old = db.cache.entries.find(db.slot);
-      if (old != db.cache.entries.end()) {
-        db.cache.byUse.erase(old->second.use);
-        db.cache.entries.erase(old);
-      }
+      if (Held(db.cache, db.slot)) Drop(db.cache, db.slot);
     }
     db.headerDirty = true;
   }
@@ -219,11 +246,14 @@ bool FlushDupeDatabase(DupeDatabase& db) {
     bool* dirty;
   };
   std::vector<Changed> changed;
-  if (db.recordDirty && !db.newRecord && !db.overlay) changed.push_back({db.slot, &db.record, &db.recordDirty});
-  for (auto& [slot, entry] : db.cache.entries) {
-    if (entry.dirty) changed.push_back({slot, &entry.record, &entry.dirty});
+  const bool currentChanged = db.recordDirty && !db.newRecord && !db.overlay;
+  std::vector<CacheEntry>& bySlot = db.cache.bySlot;
+  for (size_t slot = 0; slot < std::max<size_t>(bySlot.size(), db.slot + size_t{1}); ++slot) {
+    if (currentChanged && slot == db.slot) changed.push_back({db.slot, &db.record, &db.recordDirty});
+    if (slot < bySlot.size() && bySlot[slot].held && bySlot[slot].dirty) {
+      changed.push_back({static_cast<uint16_t>(slot), &bySlot[slot].record, &bySlot[slot].dirty});
+    }
   }
-  std::sort(changed.begin(), changed.end(), [](const Changed& a, const Changed& b) { return a.slot < b.slot; });
   const size_t size = db.header.recordSize;
   const size_t perWrite = std::max<size_t>(1, kDupeFlushBytes / size);
   std::vector<uint8_t> bytes;

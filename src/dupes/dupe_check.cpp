@@ -1,9 +1,27 @@
 // The duplicate test of one message against the current area's ring.
 #include "dupes/dupe_check.h"
 #include "dupes/dupe_database.h"
-#include "dupes/dupe_marks.h"
 
 namespace ek {
+
+namespace {
+
+void EnsureIndex(DupeRecord& record) {
+  if (!record.index.madeFor(record.slots.size())) record.index.build(record.slots);
+}
+
+}  // namespace
+
+bool HoldsDupeKey(DupeRecord& record, const DupeKey& key) {
+  EnsureIndex(record);
+  return record.index.holds(record.slots, key);
+}
+
+void SetDupeSlot(DupeRecord& record, size_t slot, const DupeKey& key) {
+  EnsureIndex(record);
+  record.index.replace(record.slots, slot, key);
+  record.slots[slot] = key;
+}
 
 DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key) {
   if (!db.file) return DupeAnswer::New;

@@ -6,6 +6,14 @@
 
 namespace ek {
 
+// Whether some slot of the record holds `key` (an unused slot holds the
+// zero key). Makes the record's key index first when it is not made for
+// the record's slots.
+bool HoldsDupeKey(DupeRecord& record, const DupeKey& key);
+
+// Puts `key` into slot `slot` (below the slot count), keeping the index.
+void SetDupeSlot(DupeRecord& record, size_t slot, const DupeKey& key);
+
 enum class DupeAnswer { New, Duplicate };
 
 // Duplicate when the key is in the current record's ring (not checked when

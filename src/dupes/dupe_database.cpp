@@ -61,7 +61,9 @@ DupeOpenResult OpenDupeDatabase(Host& host, Log& log, const Config& cfg, DupeDat
   db.fileName = name;
   db.header = header;
   db.buffer.assign(header.recordSize, 0);
-  db.cache.capacity = std::max(kMinCachedDupeRecords, kDupeCacheBytes / header.recordSize);
+  const size_t slots = (header.recordSize - kDupeRecordFixedSize) / kDupeKeySize;
+  db.cache.capacity =
+      std::max(kMinCachedDupeRecords, kDupeCacheBytes / (header.recordSize + DupeKeyIndex::BytesFor(slots)));
   return DupeOpenResult::kOpened;
 }
 

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,24 +30,25 @@ namespace ek {
 // The records of areas that are not current, kept in memory by slot, the
 // least recently used first out.
 struct DupeRecordCache {
+  static constexpr uint16_t kNone = 0xFFFF;
   struct Entry {
     DupeRecord record;
+    bool held = false;   // the record is in memory
     bool dirty = false;  // differs from the file
-    std::list<uint16_t>::iterator use;
+    uint16_t newer = kNone;  // neighbours in the order of use
+    uint16_t older = kNone;
   };
-  std::unordered_map<uint16_t, Entry> entries;
-  std::list<uint16_t> byUse;  // slots, most recently used at the front
-  size_t capacity = 0;        // records; 0: every kept change is written at once
-  // The room of the entry taken out of memory last (the record that became
-  // current), given to the next one put in, so that a switch of areas
-  // allocates nothing.
-  std::unordered_map<uint16_t, Entry>::node_type spareEntry;
-  std::list<uint16_t> spareUse;
+  std::vector<Entry> bySlot;  // grown to the highest slot held
+  uint16_t newest = kNone;
+  uint16_t oldest = kNone;
+  size_t held = 0;      // records in memory
+  size_t capacity = 0;  // records; 0: every kept change is written at once
 };
 
-// Memory for the records of areas not current: a few hundred areas at the
-// default 2000 keys, fewer with larger records, never below 16.
-constexpr size_t kDupeCacheBytes = 3 * 1024 * 1024;
+// Memory for the records of areas not current, with their key indexes: a
+// few hundred areas at the default 2000 keys, fewer with larger records,
+// never below 16.
+constexpr size_t kDupeCacheBytes = 4 * 1024 * 1024;
 constexpr size_t kMinCachedDupeRecords = 16;
 
 struct DupeDatabase {
@@ -57,6 +57,7 @@ struct DupeDatabase {
   DupeFileHeader header;
   DupeRecord record;              // of the current area
   std::vector<uint8_t> buffer;    // one record's bytes, for reads and writes
+  size_t bufferSlot = kDupeMaxAreas;  // the record `buffer` holds as read, if any
   uint16_t areaKey = 0;           // TagCrc16 of the current area's tag
   uint16_t slot = 0;              // index of the current record in the file
   bool newRecord = false;         // the current record is not yet in the file

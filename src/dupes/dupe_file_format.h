@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dupes/dupe_key_index.h"
 #include "dupes/message_key.h"
 
 namespace ek {
@@ -38,9 +39,9 @@ struct DupeRecord {
   uint16_t capacity = 0;
   uint16_t nextSlot = 0;
   std::vector<DupeKey> slots;  // capacity entries
-  // In memory only: a hash byte of each slot's key (dupes/dupe_marks.h),
-  // made again whenever it does not have one byte per slot.
-  std::vector<uint8_t> marks;
+  // In memory only: the keys' index (dupes/dupe_key_index.h), made again
+  // whenever it was not made for the slot count.
+  DupeKeyIndex index;
 };
 
 void EncodeDupeHeader(const DupeFileHeader& header, std::span<uint8_t, kDupeHeaderSize> out);
