@@ -17,10 +17,13 @@ namespace {
 // At most this many bytes of neighbouring records go out in one write.
 constexpr size_t kDupeFlushBytes = 256 * 1024;
 
-bool SameTagIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+// Whether the stored tag `tag` (up to its NUL, at most 49 characters) is
+// `wanted` (at most 49 characters), letter case ignored.
+bool TagMatches(const char* tag, std::string_view wanted) {
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (tag[i] == '\0' || AsciiUpper(tag[i]) != AsciiUpper(wanted[i])) return false;
+  }
+  return wanted.size() == kDupeTagSize - 1 || tag[wanted.size()] == '\0';
 }
 
 // The tag as a record holds it: its first 49 characters. Matching on this
@@ -47,14 +50,6 @@ void ReadRecordBytes(DupeDatabase& db, size_t slot) {
     }
   }
   db.bufferSlot = slot;
-}
-
-// The tag a record's bytes hold, as RecordTag gives it.
-std::string_view TagOfBytes(const std::vector<uint8_t>& bytes) {
-  const char* tag = reinterpret_cast<const char*>(bytes.data());
-  size_t n = 0;
-  while (n < kDupeTagSize - 1 && tag[n] != '\0') ++n;
-  return std::string_view(tag, n);
 }
 
 bool WriteAt(DupeDatabase& db, int64_t offset, const uint8_t* bytes, size_t count) {
@@ -111,26 +106,28 @@ void Drop(DupeRecordCache& cache, uint16_t slot) {
   cache.bySlot[slot].record = DupeRecord{};
 }
 
-// The record of `slot` as the file would hold it now: from memory when it
-// is there (then moved out of the cache), else read.
-DupeRecord TakeRecord(DupeDatabase& db, size_t slot, bool& dirty) {
+// Makes the record of `slot`, as the file would hold it now, the current
+// one: from memory when it is there (then moved out of the cache), else
+// read.
+void TakeRecord(DupeDatabase& db, size_t slot) {
   CacheEntry* entry = Held(db.cache, slot);
   if (entry == nullptr) {
-    dirty = false;
+    db.recordDirty = false;
     ReadRecordBytes(db, slot);
-    return DecodeDupeRecord(db.buffer);
+    db.record = DecodeDupeRecord(db.buffer);
+    return;
   }
-  dirty = entry->dirty;
+  db.recordDirty = entry->dirty;
   entry->dirty = false;
   Unlink(db.cache, static_cast<uint16_t>(slot));
-  return std::move(entry->record);
+  db.record = std::move(entry->record);
 }
 
 // The tag of record `slot` without taking it out of memory.
 bool SlotHasTag(DupeDatabase& db, size_t slot, std::string_view wanted) {
-  if (CacheEntry* entry = Held(db.cache, slot)) return SameTagIgnoringCase(RecordTag(entry->record), wanted);
+  if (CacheEntry* entry = Held(db.cache, slot)) return TagMatches(entry->record.tag.data(), wanted);
   ReadRecordBytes(db, slot);
-  return SameTagIgnoringCase(TagOfBytes(db.buffer), wanted);
+  return TagMatches(reinterpret_cast<const char*>(db.buffer.data()), wanted);
 }
 
 // Writes out and drops the least recently used records beyond the capacity.
@@ -172,7 +169,6 @@ bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_vi
   db.selected = true;
   db.storedSinceSelect = false;
   db.recordDirty = false;
-  db.record = DupeRecord{};
   std::string_view wanted = StoredTagForm(tag);
 
   // The first record of the key and tag. The slot it was found in last is
@@ -190,7 +186,7 @@ bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_vi
     }
   }
   if (hint < kDupeMaxAreas) {
-    db.record = TakeRecord(db, hint, db.recordDirty);
+    TakeRecord(db, hint);
     db.slot = static_cast<uint16_t>(hint);
     db.newRecord = false;
     db.overlay = false;
@@ -207,6 +203,7 @@ bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_vi
     db.newRecord = false;
     db.overlay = true;
   }
+  db.record = DupeRecord{};
   std::copy(wanted.begin(), wanted.end(), db.record.tag.begin());
   db.record.capacity = NewRecordCapacity(db.header.recordSize, dupes);
   db.record.nextSlot = 0;

@@ -54,12 +54,13 @@ void EncodeDupeRecord(const DupeRecord& record, std::span<uint8_t> out) {
   uint16_t capacity = std::min<uint16_t>(record.capacity, RoomFor(out.size()));
   Put16(out, kDupeTagSize, capacity);
   Put16(out, kDupeTagSize + 2, record.nextSlot);
-  size_t stored = std::min<size_t>(capacity, record.slots.size());
-  for (size_t i = 0; i < stored; ++i) {
-    size_t at = kDupeRecordFixedSize + kDupeKeySize * i;
-    Put16(out, at, record.slots[i].crc);
-    Put16(out, at + 2, record.slots[i].date);
-    Put16(out, at + 4, record.slots[i].time);
+  const size_t stored = std::min<size_t>(capacity, record.slots.size());
+  uint8_t* at = out.data() + kDupeRecordFixedSize;
+  for (size_t i = 0; i < stored; ++i, at += kDupeKeySize) {
+    const DupeKey& key = record.slots[i];
+    ek::Put16(at, 0, key.crc);
+    ek::Put16(at, 2, key.date);
+    ek::Put16(at, 4, key.time);
   }
 }
 
@@ -70,9 +71,9 @@ DupeRecord DecodeDupeRecord(std::span<const uint8_t> in) {
   record.capacity = std::min(Get16(in, kDupeTagSize), RoomFor(in.size()));
   record.nextSlot = Get16(in, kDupeTagSize + 2);
   record.slots.resize(record.capacity);
-  for (size_t i = 0; i < record.capacity; ++i) {
-    size_t at = kDupeRecordFixedSize + kDupeKeySize * i;
-    record.slots[i] = DupeKey{Get16(in, at), Get16(in, at + 2), Get16(in, at + 4)};
+  const uint8_t* at = in.data() + kDupeRecordFixedSize;
+  for (size_t i = 0; i < record.capacity; ++i, at += kDupeKeySize) {
+    record.slots[i] = DupeKey{ek::Get16(at, 0), ek::Get16(at, 2), ek::Get16(at, 4)};
   }
   return record;
 }

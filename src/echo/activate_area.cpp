@@ -100,7 +100,7 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
   LeaveHighWaterMark(run);
 
   const bool byTag = index < 0;
-  std::string wanted(tag.substr(0, std::min(tag.size(), kMaxAreaWordLength)));
+  const std::string_view wanted = tag.substr(0, std::min(tag.size(), kMaxAreaWordLength));
   const uint16_t crc = TagCrc16(wanted);
   int entry = byTag ? FindTagCrc(areas, crc, 0)
                     : (static_cast<size_t>(index) < areas.table.size() ? index : -1);
@@ -116,10 +116,11 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
       if (!read) return NotUsable(run);
       break;
     }
-    if (read && EqualsNoCase(read->tag, wanted)) break;
+    // The line's tag is in capitals, as a packet's tag mostly is too.
+    if (read && (read->tag == wanted || EqualsNoCase(read->tag, wanted))) break;
     if (read) {
       LogMessage(run.log, Format("!Warning: Duplicate crc16 detected for areas '%s' and '%s'",
-                             wanted.c_str(), read->tag.c_str()));
+                             std::string(wanted).c_str(), read->tag.c_str()));
     }
     entry = FindTagCrc(areas, crc, static_cast<size_t>(entry) + 1);
   }

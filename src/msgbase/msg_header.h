@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,8 +55,8 @@ void DecodeMsgHeader(const uint8_t in[kMsgHeaderSize], MsgHeader& header);
 // Text of a NUL-terminated field (up to the first NUL or the field's end).
 template <size_t N>
 std::string_view FieldText(const std::array<char, N>& field) {
-  size_t n = 0;
-  while (n < N && field[n] != '\0') ++n;
+  const void* nul = std::memchr(field.data(), '\0', N);
+  const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - field.data()) : N;
   return std::string_view(field.data(), n);
 }
 
@@ -63,8 +64,8 @@ std::string_view FieldText(const std::array<char, N>& field) {
 template <size_t N>
 void SetField(std::array<char, N>& field, std::string_view text) {
   field.fill('\0');
-  size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  for (size_t i = 0; i < n; ++i) field[i] = text[i];
+  const size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  if (n > 0) std::memcpy(field.data(), text.data(), n);
 }
 
 // from <= 35, to <= 35, subject <= 71, date <= 19 characters before a NUL.

@@ -28,12 +28,12 @@ std::string_view UpToNul(std::string_view text) {
 
 }  // namespace
 
-std::string StoredMessageBytes(const MsgHeader& header, std::string_view text,
-                               std::string_view extra, std::string_view prefix) {
+void BuildStoredMessageBytes(std::string& bytes, const MsgHeader& header, std::string_view text,
+                             std::string_view extra, std::string_view prefix) {
   prefix = UpToNul(prefix);
   text = UpToNul(text);
   extra = UpToNul(extra);
-  std::string bytes;
+  bytes.clear();
   bytes.reserve(kMsgHeaderSize + prefix.size() + text.size() + extra.size() + 1);
   bytes.resize(kMsgHeaderSize);
   EncodeMsgHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
@@ -41,6 +41,12 @@ std::string StoredMessageBytes(const MsgHeader& header, std::string_view text,
   bytes += text;
   bytes += extra;
   bytes += '\0';
+}
+
+std::string StoredMessageBytes(const MsgHeader& header, std::string_view text,
+                               std::string_view extra, std::string_view prefix) {
+  std::string bytes;
+  BuildStoredMessageBytes(bytes, header, text, extra, prefix);
   return bytes;
 }
 
@@ -118,8 +124,10 @@ StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
     return StoreResult::kNotCreated;
   }
 
-  // One write of the whole file: header, prefix, text, extra text, NUL.
-  const std::string bytes = StoredMessageBytes(header, text, extra, prefix);
+  // One write of the whole file: header, prefix, text, extra text, NUL,
+  // made in room kept from one message to the next.
+  static std::string bytes;
+  BuildStoredMessageBytes(bytes, header, text, extra, prefix);
   bool written = file->writeAll(bytes);
   bool closed = file->close();
   if (written && closed) return StoreResult::kStored;

@@ -30,6 +30,10 @@ std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_vi
 std::string StoredMessageBytes(const MsgHeader& header, std::string_view text,
                                std::string_view extra, std::string_view prefix = {});
 
+// The same bytes made in `bytes` (its room kept).
+void BuildStoredMessageBytes(std::string& bytes, const MsgHeader& header, std::string_view text,
+                             std::string_view extra, std::string_view prefix = {});
+
 enum class StoredCopy {
   kNone,         // no file holds the message
   kWhole,        // a file holds it whole

@@ -1,5 +1,6 @@
 #include "run/toss_journal.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "base/little_endian.h"
@@ -68,13 +69,22 @@ void EndRecord(std::string& out, size_t start) {
   Put16(out, Crc16Upper(0, std::string_view(out).substr(start)));
 }
 
+// Written in place at the end of `out`, in the form BeginRecord, PutText,
+// Put16 and EndRecord give.
 void PutKeyRecord(std::string& out, std::string_view tag, const DupeKey& key) {
-  const size_t start = BeginRecord(out, kRecordKey);
-  PutText(out, tag);
-  Put16(out, key.crc);
-  Put16(out, key.date);
-  Put16(out, key.time);
-  EndRecord(out, start);
+  const size_t start = out.size();
+  const size_t body = 2 + tag.size() + 6;
+  out.resize(start + 3 + body + 2);
+  auto* record = reinterpret_cast<uint8_t*>(out.data() + start);
+  record[0] = kRecordKey;
+  ek::Put16(record, 1, static_cast<uint16_t>(body));
+  ek::Put16(record, 3, static_cast<uint16_t>(tag.size()));
+  std::copy(tag.begin(), tag.end(), out.begin() + static_cast<std::ptrdiff_t>(start + 5));
+  uint8_t* fields = record + 5 + tag.size();
+  ek::Put16(fields, 0, key.crc);
+  ek::Put16(fields, 2, key.date);
+  ek::Put16(fields, 4, key.time);
+  ek::Put16(fields, 6, Crc16Upper(0, std::string_view(out.data() + start, 3 + body)));
 }
 
 // Reads the fields of one record body in turn; ok() is false once any read
@@ -215,7 +225,7 @@ bool SelectInHand(TossJournal& journal, std::string_view directory, uint16_t num
   auto it = journal.numbers.find(directory);
   const bool added = it == journal.numbers.end();
   if (added) it = journal.numbers.emplace(std::string(directory), TossJournal::Next{number, false}).first;
-  journal.inHand = it;
+  journal.inHand = &*it;
   journal.haveInHand = true;
   return added;
 }
@@ -349,7 +359,7 @@ std::optional<uint16_t> FindJournalledCopy(RunState& run, std::string_view direc
   if (it != journal.numbers.end()) {
     uint16_t found = 0;
     if (FindStoredCopy(run.host, run.log, directory, it->second.number, bytes, &found) == StoredCopy::kWhole) {
-      journal.inHand = it;
+      journal.inHand = &*it;
       journal.haveInHand = true;
       return found;
     }

@@ -41,6 +41,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dupes/message_key.h"
@@ -107,9 +108,15 @@ struct TossJournal {
     uint16_t number = 0;
     bool changed = false;
   };
-  std::map<std::string, Next, std::less<>> numbers;
-  std::vector<std::map<std::string, Next, std::less<>>::iterator> changed;
-  std::map<std::string, Next, std::less<>>::iterator inHand;  // of the message in hand
+  struct DirectoryHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view directory) const { return std::hash<std::string_view>{}(directory); }
+  };
+  using Numbers = std::unordered_map<std::string, Next, DirectoryHash, std::equal_to<>>;
+  using NumberEntry = Numbers::value_type;
+  Numbers numbers;
+  std::vector<NumberEntry*> changed;  // in the order of their first change
+  NumberEntry* inHand = nullptr;      // of the message in hand
   bool haveInHand = false;
   std::string unsaved;  // key records since the last checkpoint
   int storesSince = 0;  // stores since the last checkpoint
