@@ -1,5 +1,6 @@
 // Selecting and saving the current area's record of the duplicate database.
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <span>
 #include <vector>
@@ -20,10 +21,14 @@ constexpr size_t kDupeFlushBytes = 256 * 1024;
 // Whether the stored tag `tag` (up to its NUL, at most 49 characters) is
 // `wanted` (at most 49 characters), letter case ignored.
 bool TagMatches(const char* tag, std::string_view wanted) {
+  const bool ends = wanted.size() == kDupeTagSize - 1 || tag[wanted.size()] == '\0';
+  if (!ends) return false;
+  // Mostly spelt as it was stored.
+  if (std::memcmp(tag, wanted.data(), wanted.size()) == 0) return true;
   for (size_t i = 0; i < wanted.size(); ++i) {
     if (tag[i] == '\0' || AsciiUpper(tag[i]) != AsciiUpper(wanted[i])) return false;
   }
-  return wanted.size() == kDupeTagSize - 1 || tag[wanted.size()] == '\0';
+  return true;
 }
 
 // The tag as a record holds it: its first 49 characters. Matching on this
@@ -161,11 +166,15 @@ bool StashCurrent(DupeDatabase& db) {
 }  // namespace
 
 bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag) {
+  return SelectDupeRecord(db, log, dupes, tag, TagCrc16(tag));
+}
+
+bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag, uint16_t areaKey) {
   if (!db.file) return true;
   bool stashed = !db.hasCurrent || StashCurrent(db);
   db.hasCurrent = true;
 
-  db.areaKey = TagCrc16(tag);
+  db.areaKey = areaKey;
   db.selected = true;
   db.storedSinceSelect = false;
   db.recordDirty = false;

@@ -148,7 +148,9 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
     current.linkFlags.resize(current.links.size(), 0);
   }
 
-  SelectDupeArea(run, current.tag);
+  // Found by tag, the line's tag is the wanted one but for letter case,
+  // which the checksum does not see.
+  SelectDupeArea(run, current.tag, byTag ? crc : TagCrc16(current.tag));
   ReadHighWaterMark(run);
 
   if (area.nextMessage == 0 || run.cfg.conferenceMerge) {

@@ -1,6 +1,7 @@
 #include "dupes/dupe_area.h"
 #include "run/area_records.h"
 
+#include "base/tag_crc.h"
 #include "dupes/dupe_database.h"
 #include "msgbase/high_water_mark.h"
 #include "run/run_end.h"
@@ -76,10 +77,12 @@ void WriteKeptHighWaterMarks(RunState& run) {
   }
 }
 
-void SelectDupeArea(RunState& run, std::string_view tag) {
+void SelectDupeArea(RunState& run, std::string_view tag) { SelectDupeArea(run, tag, TagCrc16(tag)); }
+
+void SelectDupeArea(RunState& run, std::string_view tag, uint16_t areaKey) {
   if (!run.dupes.file) return;
   ReadHighWaterMark(run);
-  if (!SelectDupeRecord(run.dupes, run.log, run.cfg.dupes, tag)) DiskFullExit(run);
+  if (!SelectDupeRecord(run.dupes, run.log, run.cfg.dupes, tag, areaKey)) DiskFullExit(run);
 }
 
 void LeaveDupeArea(RunState& run) {

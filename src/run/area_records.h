@@ -31,6 +31,8 @@ void WriteKeptHighWaterMarks(RunState& run);
 // area's tag) the current duplicate record. Nothing while the database is
 // off.
 void SelectDupeArea(RunState& run, std::string_view tag);
+// The same with the tag's TagCrc16 known already.
+void SelectDupeArea(RunState& run, std::string_view tag, uint16_t areaKey);
 
 // When the current area leaves (another one becomes current): keeps the
 // high water mark and the keys stored since the area was selected. Nothing
