@@ -211,8 +211,9 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
     return;
   }
 
+  // The body ends at the text's NUL, the first one after the area line.
   const size_t bodyLength = static_cast<size_t>((message.end - 1) - body);
-  const size_t origin = FindOriginLine(std::string_view(body, bodyLength));
+  const size_t origin = FindOriginLineInText(std::string_view(body, bodyLength));
   if (origin == std::string_view::npos) {
     ++run.totals.noOrigin;
     Console(run, "%s Missing '* Origin:' line, skipping\n", tag.c_str());

@@ -5,11 +5,15 @@
 namespace ek {
 
 size_t FindOriginLine(std::string_view text) {
-  static constexpr std::string_view kOrigin = " * Origin:";
   if (text.empty()) return std::string_view::npos;
   if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
     text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
   }
+  return FindOriginLineInText(text);
+}
+
+size_t FindOriginLineInText(std::string_view text) {
+  static constexpr std::string_view kOrigin = " * Origin:";
   if (text.size() < kOrigin.size() + 1) return std::string_view::npos;
   // Backwards from star to star: the star stands second in the word, and
   // the word has a line end before it.

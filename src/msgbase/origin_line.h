@@ -11,4 +11,7 @@ namespace ek {
 // or at the end of the view; an occurrence at position 0 is not found.
 size_t FindOriginLine(std::string_view text);
 
+// The same for a text known to hold no NUL: the whole view is searched.
+size_t FindOriginLineInText(std::string_view text);
+
 }  // namespace ek
