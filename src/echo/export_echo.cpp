@@ -222,12 +222,16 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
   SeenByPath& lists = run.echo.lists;
   lists.seenBy.clear();
   lists.path.clear();
+  // The text as sent and stored, measured once: it holds no NUL before
+  // its end, so it ends at the cut.
+  std::string_view body;
   if (char* cr = std::strchr(text + originPosition, '\r')) {
     *cr = '\0';
+    body = std::string_view(text, static_cast<size_t>(cr - text));
     if (const char* seenBy = std::strstr(cr + 1, "SEEN-BY")) ParseSeenByPath(seenBy, lists);
+  } else {
+    body = std::string_view(text);
   }
-  // The text as sent and stored, measured once.
-  const std::string_view body(text);
 
   const NetAddress& self = cfg.mainAddress;
   int added = 0;

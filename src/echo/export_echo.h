@@ -11,8 +11,8 @@ namespace ek {
 struct RunState;
 
 // Exports one message of the current area (which must be active):
-// `text` is the message text after its area line, NUL-terminated and
-// writable; `originPosition` is the offset of its last origin line. The text
+// `text` is the message text after its area line, NUL-terminated (with no
+// NUL before its end) and writable; `originPosition` is the offset of its last origin line. The text
 // is cut at the end of that line; the SEEN-BY and PATH lines after it are
 // read, this node and the links that have not seen the message are added,
 // and a copy is queued for each group of receivers (ordinary links, links

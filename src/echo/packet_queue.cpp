@@ -25,11 +25,6 @@ constexpr size_t kOrigNetOffset = 6;
 constexpr size_t kDestNetOffset = 8;
 constexpr size_t kAddressWordsEnd = 10;
 
-std::string_view UpToNul(std::string_view text) {
-  const size_t nul = text.find('\0');
-  return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
 // Ctrl-Break checking off for the life of the guard.
 class BreakHold {
  public:
@@ -123,8 +118,8 @@ void EmptyQueue(RunState& run) {
     run.exportStore.resize(queue.baseSize);
     queue.baseSize = 0;
   }
+  // Nothing past the write position is read: the store is not cleared.
   queue.freeBytes = run.exportStore.size();
-  std::memset(run.exportStore.data(), 0, run.exportStore.size());
 }
 
 // Moves the records from index `count` on to the start of the store.
@@ -164,8 +159,6 @@ void StartPacketQueue(RunState& run) {
 void QueueForDestinations(RunState& run, std::string_view head, std::string_view body,
                           std::string_view trailer) {
   BreakHold hold(run.host);
-  body = UpToNul(body);
-  trailer = UpToNul(trailer);
   const size_t n = run.areas.destinations.size();
   const size_t length = head.size() + body.size() + trailer.size() + 1;
   const size_t need = n + 2 + length;

@@ -18,8 +18,8 @@ void StartPacketQueue(RunState& run);
 
 // Queues one packed message for the destinations marked in the current
 // destination mask: `head` (fixed header, the four strings and the leading
-// lines such as AREA), `body` (the text) and `trailer` (SEEN-BY and PATH);
-// body and trailer end at their first NUL, and one NUL ends the message.
+// lines such as AREA), `body` (the text) and `trailer` (SEEN-BY and PATH),
+// which hold no NUL (the callers measure them so); one NUL ends the message.
 // A full store (or 100 records) is flushed first. A message longer than the
 // whole store is written straight to its destinations' packets.
 void QueueForDestinations(RunState& run, std::string_view head, std::string_view body,

@@ -61,8 +61,12 @@ void SendPrivately(RunState& run, MsgHeader& header, std::string_view text, std:
 // are asked for: no read is spent on finding the file's end.
 void ScanMessage(RunState& run, std::string_view tag, size_t size) {
   EchoExportState& echo = run.echo;
-  std::string bytes(size, '\0');  // and the string's own NUL after it
+  // Read into room kept from the messages before, cut to what was read:
+  // the string's own NUL stands after it.
+  std::string& bytes = echo.scanBuffer;
+  if (bytes.size() < size) bytes.resize(size);
   const size_t got = ReadUpTo(*echo.scannedFile, bytes.data(), size);
+  bytes.resize(got);
   echo.scannedFileSize = static_cast<int64_t>(got);
   if (got < kMinScannedFile) {
     Progress(run.log, " No content or unable to read\n");
@@ -72,15 +76,18 @@ void ScanMessage(RunState& run, std::string_view tag, size_t size) {
   DecodeMsgHeader(reinterpret_cast<const uint8_t*>(bytes.data()), header);
   if (header.attribute & kMsgSent) return;
 
-  // The text up to its first NUL, with room for the lines the scan adds.
-  std::string text(bytes.data() + kMsgHeaderSize);
+  // The text up to its first NUL, in room kept for it and the lines the
+  // scan adds.
+  std::string& text = echo.scanText;
+  text.assign(bytes.data() + kMsgHeaderSize);
   echo.scannedBytes = std::string_view(bytes.data(), got);
   echo.scannedTextLength = text.size();
+  echo.scannedTextSame = text.size();
   size_t origin = FindOriginLine(text);
   echo.originAdded = origin == std::string::npos;
   if (echo.originAdded) {
-    OriginChoice choice = ChooseOrigin(run);
-    origin = AppendTearAndOrigin(text, choice.text, OriginAddress(choice.address, run.cfg.bossNode));
+    const EchoExportState::ChosenOrigin& choice = ChooseOrigin(run);
+    origin = AppendTearAndOrigin(text, choice.text, choice.addressText, &echo.scannedTextSame);
   }
 
   if (header.attribute & kMsgLocal) {

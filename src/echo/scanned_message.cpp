@@ -1,5 +1,6 @@
 #include "echo/scanned_message.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,13 +13,21 @@ namespace ek {
 
 namespace {
 
-std::string_view UpToNul(std::string_view text) {
-  size_t nul = text.find('\0');
-  return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
 // Files kept open for their writes back at most.
 constexpr size_t kMaxKeptRewrites = 100;
+
+// Room for the bytes of a write back: that of one written before, if any.
+std::string TakeSpareRoom(EchoExportState& echo) {
+  if (echo.spareRewriteBytes.empty()) return {};
+  std::string room = std::move(echo.spareRewriteBytes.back());
+  echo.spareRewriteBytes.pop_back();
+  room.clear();
+  return room;
+}
+
+void GiveBackRoom(EchoExportState& echo, std::string& bytes) {
+  if (echo.spareRewriteBytes.size() <= kMaxKeptRewrites) echo.spareRewriteBytes.push_back(std::move(bytes));
+}
 
 // Records what the write back changes, so that a run ending before the
 // message's copies are written has it undone.
@@ -27,7 +36,9 @@ void RecordBefore(RunState& run, std::string_view text) {
   const std::string_view before = echo.scannedBytes;
   if (before.size() < kMsgHeaderSize) return;
   const std::string_view oldText = before.substr(kMsgHeaderSize, echo.scannedTextLength);
-  const size_t kept = CommonPrefixLength(oldText, text);
+  // The scan changed nothing in the first bytes of the text it had.
+  const size_t same = std::min({echo.scannedTextSame, oldText.size(), text.size()});
+  const size_t kept = same + CommonPrefixLength(oldText.substr(same), text.substr(same));
   ScannedMessageBefore record;
   record.path = echo.scannedPath;
   record.header = before.substr(0, kMsgHeaderSize);
@@ -45,12 +56,10 @@ void RewriteScannedMessage(RunState& run, const MsgHeader& header, std::string_v
                            std::string_view trailer) {
   File* file = run.echo.scannedFile.get();
   if (file == nullptr) return;
-  text = UpToNul(text);
-  trailer = UpToNul(trailer);
   const int64_t length = static_cast<int64_t>(kMsgHeaderSize + text.size() + trailer.size() + 1);
   const bool whole = run.echo.scannedFileSize > length || run.echo.originAdded ||
                      (header.attribute & kMsgLocal) != 0;
-  std::string bytes;
+  std::string bytes = TakeSpareRoom(run.echo);
   bytes.reserve(static_cast<size_t>(length));
   int64_t at = 0;
   if (whole) {
@@ -118,10 +127,14 @@ void WriteScannedMessages(RunState& run) {
   for (ScannedRewrite& rewrite : echo.rewrites) {
     write(rewrite.file.get(), rewrite);
     if (!rewrite.file->close()) DiskFullExit(run);
+    GiveBackRoom(echo, rewrite.bytes);
   }
   echo.rewrites.clear();
   // The message in hand, whose file the scan still has open.
-  if (echo.rewrite) write(echo.scannedFile.get(), *echo.rewrite);
+  if (echo.rewrite) {
+    write(echo.scannedFile.get(), *echo.rewrite);
+    GiveBackRoom(echo, echo.rewrite->bytes);
+  }
   echo.rewrite.reset();
 }
 

@@ -10,7 +10,8 @@ namespace ek {
 struct RunState;
 
 // The scanned message's file is open (run.echo.scannedFile) and `text` is
-// its text, now ending with the origin line. When the file is longer than
+// its text, now ending with the origin line; text and `trailer` hold no
+// NUL. When the file is longer than
 // header, text, trailer and NUL, or the scan added the origin line, or the
 // message is Local, the whole message is written again with the Local bit
 // cleared in the written header; otherwise only the trailer and its NUL go

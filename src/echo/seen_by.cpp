@@ -16,94 +16,101 @@ constexpr char kSoftCr = static_cast<char>(0x8D);
 // White space inside a line (a CR ends the line).
 bool IsLineWhite(char c) { return c != '\r' && (IsWhite(c) || c == kSoftCr); }
 
+// Reads the lines, one pass over the text; the cursor never passes the end
+// of the line in hand.
 struct LineReader {
-  std::string_view text;
-  size_t pos = 0;
-  size_t end = 0;  // the line's CR or the end of the text
+  const char* pos = nullptr;
+  const char* end = nullptr;  // the line's CR or the end of the text
+  int16_t net = 0;            // the current net
+  NetNode previous;           // the entry read last
+  bool havePrevious = false;
 
   bool atEnd() const { return pos >= end; }
-  char peek() const { return text[pos]; }
   void skipWhite() {
-    while (!atEnd() && IsLineWhite(peek())) ++pos;
+    while (pos < end && IsLineWhite(*pos)) ++pos;
   }
   // The digits and minus signs at the cursor, read as a signed number whose
   // sign stands first; a number too long for 16 bits keeps its low bits.
   int16_t number() {
-    size_t start = pos;
-    while (!atEnd() && (IsDigit(peek()) || peek() == '-')) ++pos;
-    size_t k = start;
-    bool negative = k < pos && text[k] == '-';
-    if (negative) ++k;
+    bool negative = false;
+    if (pos < end && *pos == '-') {
+      negative = true;
+      ++pos;
+    }
     uint32_t value = 0;
-    for (; k < pos && IsDigit(text[k]); ++k) value = value * 10 + static_cast<uint32_t>(text[k] - '0');
+    bool digits = true;  // up to the first minus sign after the start
+    for (; pos < end; ++pos) {
+      const char c = *pos;
+      if (IsDigit(c)) {
+        if (digits) value = value * 10 + static_cast<uint32_t>(c - '0');
+      } else if (c == '-') {
+        digits = false;
+      } else {
+        break;
+      }
+    }
     if (negative) value = 0u - value;
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
   }
   void skipWord() {
-    while (!atEnd() && !IsLineWhite(peek())) ++pos;
+    while (pos < end && !IsLineWhite(*pos)) ++pos;
+  }
+  // Whether the line goes on with `word` at the cursor; steps over it.
+  bool take(std::string_view word) {
+    if (static_cast<size_t>(end - pos) < word.size() || std::memcmp(pos, word.data(), word.size()) != 0) return false;
+    pos += word.size();
+    return true;
+  }
+
+  // Reads the entries of the rest of the line into `list`.
+  void readEntries(std::vector<NetNode>& list, size_t max) {
+    skipWhite();
+    while (pos < end && list.size() < max) {
+      int16_t number = this->number();
+      if (pos < end && *pos == ':') {
+        ++pos;  // that was a zone
+        number = this->number();
+      }
+      NetNode entry{net, number};
+      if (pos < end && *pos == '/') {
+        ++pos;
+        net = number;
+        entry = NetNode{net, this->number()};
+      }
+      if (pos < end && (*pos == '.' || *pos == '@')) skipWord();
+      skipWhite();
+      if (pos < end && !IsDigit(*pos)) return;  // garbage: the entry and the rest go
+      if (!havePrevious || !(entry == previous)) list.push_back(entry);
+      previous = entry;
+      havePrevious = true;
+    }
   }
 };
-
-bool StartsWith(std::string_view text, size_t at, std::string_view word) {
-  return text.size() - at >= word.size() && text.compare(at, word.size(), word) == 0;
-}
-
-// Reads the entries of one line into `list`; `net` is the current net,
-// `previous` the entry read last (none when `havePrevious` is false).
-void ReadEntries(LineReader& line, std::vector<NetNode>& list, size_t max, int16_t& net,
-                 NetNode& previous, bool& havePrevious) {
-  line.skipWhite();
-  while (!line.atEnd() && list.size() < max) {
-    int16_t number = line.number();
-    if (!line.atEnd() && line.peek() == ':') {
-      ++line.pos;  // that was a zone
-      number = line.number();
-    }
-    NetNode entry{net, number};
-    if (!line.atEnd() && line.peek() == '/') {
-      ++line.pos;
-      net = number;
-      entry = NetNode{net, line.number()};
-    }
-    if (!line.atEnd() && (line.peek() == '.' || line.peek() == '@')) line.skipWord();
-    line.skipWhite();
-    if (!line.atEnd() && !IsDigit(line.peek())) return;  // garbage: the entry and the rest go
-    if (!havePrevious || !(entry == previous)) list.push_back(entry);
-    previous = entry;
-    havePrevious = true;
-  }
-}
 
 }  // namespace
 
 void ParseSeenByPath(std::string_view text, SeenByPath& lists) {
   lists.seenBy.clear();
   lists.path.clear();
-  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
-    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-  }
-  int16_t net = 0;
-  NetNode previous;
-  bool havePrevious = false;
-  LineReader line{text};
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t cr = text.find('\r', start);
-    line.end = cr == std::string_view::npos ? text.size() : cr;
+  const char* const begin = text.data();
+  const char* textEnd = begin + text.size();
+  if (const void* nul = std::memchr(begin, '\0', text.size())) textEnd = static_cast<const char*>(nul);
+  LineReader line;
+  for (const char* start = begin; start < textEnd;) {
+    const void* cr = std::memchr(start, '\r', static_cast<size_t>(textEnd - start));
+    line.end = cr ? static_cast<const char*>(cr) : textEnd;
     line.pos = start;
-    while (!line.atEnd() && (IsLineWhite(line.peek()) || line.peek() == '\x01')) ++line.pos;
-    if (StartsWith(text.substr(0, line.end), line.pos, "SEEN-BY:")) {
-      line.pos += 8;
-      ReadEntries(line, lists.seenBy, kSeenByReadMax, net, previous, havePrevious);
-    } else if (StartsWith(text.substr(0, line.end), line.pos, "PATH:")) {
-      line.pos += 5;
-      havePrevious = false;
-      ReadEntries(line, lists.path, kPathReadMax, net, previous, havePrevious);
+    while (!line.atEnd() && (IsLineWhite(*line.pos) || *line.pos == '\x01')) ++line.pos;
+    if (line.take("SEEN-BY:")) {
+      line.readEntries(lists.seenBy, kSeenByReadMax);
+    } else if (line.take("PATH:")) {
+      line.havePrevious = false;
+      line.readEntries(lists.path, kPathReadMax);
     } else {
       break;
     }
-    if (cr == std::string_view::npos) break;
-    start = cr + 1;
+    if (!cr) break;
+    start = line.end + 1;
   }
 }
 
@@ -112,35 +119,52 @@ void AddUnseen(std::vector<NetNode>& list, NetNode entry, size_t room) {
   if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
 }
 
+namespace {
+
+bool NetNodeLess(const NetNode& a, const NetNode& b) { return a.net != b.net ? a.net < b.net : a.node < b.node; }
+
+// Where the entry stands in the sorted list, or would stand.
+std::vector<NetNode>::iterator PlaceOf(std::vector<NetNode>& list, NetNode entry) {
+  return std::lower_bound(list.begin(), list.end(), entry, NetNodeLess);
+}
+
+}  // namespace
+
 void SortSeenBy(std::vector<NetNode>& list) {
   // Entries that compare equal are the same entry, so an unstable sort
   // gives the same list; most lists arrive sorted already.
-  auto less = [](const NetNode& a, const NetNode& b) {
-    return a.net != b.net ? a.net < b.net : a.node < b.node;
-  };
-  if (!std::is_sorted(list.begin(), list.end(), less)) std::sort(list.begin(), list.end(), less);
+  if (!std::is_sorted(list.begin(), list.end(), NetNodeLess)) std::sort(list.begin(), list.end(), NetNodeLess);
 }
 
 int MergeLinksIntoSeenBy(SeenByPath& lists, const std::vector<NetAddress>& seen,
                          const NodeList& links, std::vector<uint16_t>& linkFlags,
                          uint16_t hasSeenBit, NetNode self) {
+  // Sorted first, each entry added goes to its place: the list ends as
+  // sorting it with the entries appended would leave it.
+  std::vector<NetNode>& list = lists.seenBy;
+  SortSeenBy(list);
+  for (const NetAddress& address : seen) {
+    const NetNode entry{address.net, address.node};
+    if (list.size() >= kSeenByRoom) break;
+    const auto at = PlaceOf(list, entry);
+    if (at == list.end() || !(*at == entry)) list.insert(at, entry);
+  }
   int added = 0;
-  for (const NetAddress& address : seen) AddUnseen(lists.seenBy, NetNode{address.net, address.node}, kSeenByRoom);
   if (linkFlags.size() < links.size()) linkFlags.resize(links.size(), 0);
   for (size_t i = 0; i < links.size(); ++i) {
-    NetNode link{links[i].net, links[i].node};
-    if (std::find(lists.seenBy.begin(), lists.seenBy.end(), link) != lists.seenBy.end()) {
+    const NetNode link{links[i].net, links[i].node};
+    const auto at = PlaceOf(list, link);
+    if (at != list.end() && *at == link) {
       linkFlags[i] |= hasSeenBit;
       continue;
     }
-    if (lists.seenBy.size() < kSeenByRoom) lists.seenBy.push_back(link);
+    if (list.size() < kSeenByRoom) list.insert(at, link);
     linkFlags[i] &= static_cast<uint16_t>(~hasSeenBit);
     ++added;
   }
   if ((lists.path.empty() || !(lists.path.back() == self)) && lists.path.size() < kPathRoom) {
     lists.path.push_back(self);
   }
-  SortSeenBy(lists.seenBy);
   return added;
 }
 
@@ -149,25 +173,28 @@ namespace {
 // No net at all: the first entry of every line is written with its net.
 constexpr long kNoCurrentNet = LONG_MIN;
 
-void WriteEntries(std::string& out, const std::vector<NetNode>& list, int leftOutNet,
-                  std::string_view continuation) {
-  // " -32768/-32768" at the most per entry, with a continuation before it:
-  // the room is made once and cut to what was written.
-  constexpr size_t kLongestEntry = 14;
-  const size_t start = out.size();
-  out.resize(start + list.size() * (kLongestEntry + continuation.size()));
-  char* const begin = out.data();
-  char* end = begin + start;
+// " -32768/-32768" at the most per entry, with a continuation before it.
+constexpr size_t kLongestEntry = 14;
+
+constexpr std::string_view kSeenByStart = "\r\nSEEN-BY:";
+constexpr std::string_view kHiddenSeenBy = "\r\n\x01SEEN-BY:";
+constexpr std::string_view kPathStart = "\r\n\x01PATH:";
+constexpr std::string_view kTrailerEnd = "\r\n\r\n";
+
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Writes the entries at `end`, which has room for them; gives the new end.
+char* WriteEntries(char* end, const std::vector<NetNode>& list, int leftOutNet, std::string_view continuation) {
   size_t written = 0;
   long current = kNoCurrentNet;
   for (size_t i = 0; i < list.size(); ++i) {
     const NetNode& entry = list[i];
     if (leftOutNet != kNoAddress && entry.net == leftOutNet) continue;
     if (written > kSeenByLineChars) {
-      if (i + 1 != list.size()) {
-        std::memcpy(end, continuation.data(), continuation.size());
-        end += continuation.size();
-      }
+      if (i + 1 != list.size()) end = Put(end, continuation);
       written = 0;
       current = kNoCurrentNet;
     }
@@ -181,7 +208,7 @@ void WriteEntries(std::string& out, const std::vector<NetNode>& list, int leftOu
     end = std::to_chars(end, end + 6, static_cast<int>(entry.node)).ptr;
     written += static_cast<size_t>(end - entryStart);
   }
-  out.resize(static_cast<size_t>(end - begin));
+  return end;
 }
 
 }  // namespace
@@ -193,13 +220,19 @@ std::string FormatSeenByPath(const SeenByPath& lists, int leftOutNet, bool hideS
 }
 
 void FormatSeenByPath(const SeenByPath& lists, int leftOutNet, bool hideSeenBy, std::string& out) {
-  out.clear();
-  out.reserve(64 + 8 * (lists.seenBy.size() + lists.path.size()));
-  out += "\r\nSEEN-BY:";
-  WriteEntries(out, lists.seenBy, leftOutNet, hideSeenBy ? "\r\n\x01SEEN-BY:" : "\r\nSEEN-BY:");
-  out += "\r\n\x01PATH:";
-  WriteEntries(out, lists.path, kNoAddress, "\r\n\x01PATH:");
-  out += "\r\n\r\n";
+  const std::string_view seenByContinued = hideSeenBy ? kHiddenSeenBy : kSeenByStart;
+  // The room is made once and cut to what was written.
+  const size_t room = kSeenByStart.size() + lists.seenBy.size() * (kLongestEntry + seenByContinued.size()) +
+                      kPathStart.size() + lists.path.size() * (kLongestEntry + kPathStart.size()) +
+                      kTrailerEnd.size();
+  if (out.size() < room) out.resize(room);
+  char* const begin = out.data();
+  char* end = Put(begin, kSeenByStart);
+  end = WriteEntries(end, lists.seenBy, leftOutNet, seenByContinued);
+  end = Put(end, kPathStart);
+  end = WriteEntries(end, lists.path, kNoAddress, kPathStart);
+  end = Put(end, kTrailerEnd);
+  out.resize(static_cast<size_t>(end - begin));
 }
 
 }  // namespace ek

@@ -64,18 +64,19 @@ OriginChoice ReadOriginChoice(RunState& run, const std::string& directory) {
 
 }  // namespace
 
-OriginChoice ChooseOrigin(RunState& run) {
+const EchoExportState::ChosenOrigin& ChooseOrigin(RunState& run) {
   const std::string& directory = run.areas.current.directory;
   std::optional<EchoExportState::ChosenOrigin>& cached = run.echo.origin;
   if (!cached || cached->directory != directory) {
     OriginChoice choice = ReadOriginChoice(run, directory);
-    cached = EchoExportState::ChosenOrigin{directory, std::move(choice.text), choice.address};
+    cached = EchoExportState::ChosenOrigin{directory, std::move(choice.text), choice.address,
+                                           OriginAddress(choice.address, run.cfg.bossNode)};
   }
-  return OriginChoice{cached->text, cached->address};
+  return *cached;
 }
 
 std::string OriginAddress(const NetAddress& chosen, const NetAddress& bossNode) {
-  // zone:net/node.point, without printf: the scan asks for every message.
+  // zone:net/node.point
   const bool boss = bossNode.zone != kNoAddress;
   const NetAddress& node = boss ? bossNode : chosen;
   std::string out = std::to_string(node.zone);
@@ -88,11 +89,13 @@ std::string OriginAddress(const NetAddress& chosen, const NetAddress& bossNode) 
   return out;
 }
 
-size_t AppendTearAndOrigin(std::string& text, std::string_view originText, std::string_view address) {
+size_t AppendTearAndOrigin(std::string& text, std::string_view originText, std::string_view address,
+                           size_t* kept) {
   static const std::string kTear = Format("\r\n\r\n\r\n--- EK v%d.%02d \r\n", kVersionMajor, kVersionMinor);
   size_t end = text.size();
   while (end > 1 && IsWhite(text[end - 1])) --end;
   text.resize(end);
+  if (kept) *kept = end;
   text += kTear;
   const size_t origin = text.size();
   text += " * Origin: ";

@@ -98,12 +98,14 @@ void WriteKeptHighWaterMark(Host& host, Log& log, bool opusDate, KeptHighWaterMa
   // full disk cannot leave it empty (an empty one would re-export the area).
   std::string path = MarkFileName(kept.directory);
   std::unique_ptr<File> file = host.open(path, OpenMode::ReadWrite);
-  if (!file) file = host.open(path, OpenMode::Create);
+  // A file made here holds only what is written: nothing to cut.
+  const bool made = !file;
+  if (made) file = host.open(path, OpenMode::Create);
   if (!file) {
     LogSystemError(log, "!Unable to create 1.Msg");
     return;
   }
-  bool stored = file->writeAll(bytes) && file->truncate(kHighWaterMarkFileSize);
+  bool stored = file->writeAll(bytes) && (made || file->truncate(kHighWaterMarkFileSize));
   stored = file->close() && stored;
   if (!stored) {
     LogSystemError(log, "!Unable to create 1.Msg");

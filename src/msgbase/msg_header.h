@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 

@@ -291,8 +291,10 @@ void RecoverOutboundJournal(RunState& run) {
 
 bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& packets) {
   OutboundJournalState& journal = run.outJournal;
-  // The records of scanned messages go in the same write.
-  std::string records = journal.unwritten;
+  // The records of scanned messages go in the same write, the packets'
+  // after them.
+  std::string& records = journal.unwritten;
+  const size_t unwrittenBefore = records.size();
   const size_t listedBefore = journal.listed.size();
   for (const PacketToWrite& packet : packets) {
     if (std::find(journal.listed.begin(), journal.listed.end(), packet.path) != journal.listed.end()) continue;
@@ -306,10 +308,11 @@ bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& p
   }
   if (records.empty()) return true;
   if (!Append(run, records)) {
+    records.resize(unwrittenBefore);
     journal.listed.resize(listedBefore);
     return false;
   }
-  journal.unwritten.clear();
+  records.clear();
   journal.unitOpen = true;
   return true;
 }

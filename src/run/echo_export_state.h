@@ -50,6 +50,14 @@ struct EchoExportState {
   // files.
   std::optional<ScannedRewrite> rewrite;
   std::vector<ScannedRewrite> rewrites;
+  // The room of written-back messages, given to the next ones.
+  std::vector<std::string> spareRewriteBytes;
+  // The scanned message's bytes as read and its text, in room kept from one
+  // message to the next; the first `scannedTextSame` bytes of the text are
+  // those it had when read.
+  std::string scanBuffer;
+  std::string scanText;
+  size_t scannedTextSame = 0;
   // The message in hand is tossed from a message folder: the file it lies
   // in, its size and its header as read. It leaves the folder once its
   // store and copies are confirmed: no flush confirms the writes while it
@@ -67,6 +75,7 @@ struct EchoExportState {
     std::string directory;
     std::string text;
     NetAddress address;
+    std::string addressText;  // as the origin line shows it
   };
   std::optional<ChosenOrigin> origin;
   // The SEEN-BY and PATH lists of the message in hand, its packed head and
