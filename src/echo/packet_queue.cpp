@@ -98,7 +98,8 @@ void WriteStraight(RunState& run, std::string_view head, std::string_view body,
   }
 }
 
-void Flush(RunState& run, bool confirm, size_t count);
+void Flush(RunState& run, bool confirm, size_t count, bool confirmationMayWait = false);
+
 
 // Between the copies of one message, or within the export of a folder
 // message (whose store the confirmation must not cover before the folder
@@ -106,6 +107,12 @@ void Flush(RunState& run, bool confirm, size_t count);
 bool MidMessage(const RunState& run) {
   const PacketQueueState& queue = run.queue;
   return queue.messageOpen && (queue.messageHasCopies || run.echo.folderSource);
+}
+
+// Makes room in the store: the confirmation of what this writes may go out
+// with the records of the next writes.
+void FlushForRoom(RunState& run) {
+  Flush(run, !MidMessage(run), run.queue.index.size(), true);
 }
 
 void EmptyQueue(RunState& run) {
@@ -165,7 +172,7 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   PacketQueueState& queue = run.queue;
   if (queue.suppressed) return;
   if (length > 0xFFFF || (need > run.exportStore.size() && !queue.messageOpen)) {
-    FlushPacketQueue(run);
+    FlushForRoom(run);
     WriteStraight(run, head, body, trailer);
     queue.messageHasCopies = true;
     queue.messageWritten = queue.messageOpen;
@@ -174,7 +181,7 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   // The copies of one message are written together: room is made before
   // its first copy, and the store grows for copies of it that do not fit.
   if (!MidMessage(run) && (queue.freeBytes < need || queue.index.size() >= kQueueCapacity)) {
-    FlushPacketQueue(run);
+    FlushForRoom(run);
   }
   if (queue.freeBytes < need) {
     if (queue.baseSize == 0) queue.baseSize = run.exportStore.size();
@@ -227,7 +234,7 @@ void EndQueuedMessage(RunState& run) {
 namespace {
 
 // Writes the first `count` records and confirms the writes when asked.
-void Flush(RunState& run, bool confirm, size_t count) {
+void Flush(RunState& run, bool confirm, size_t count, bool confirmationMayWait) {
   PacketQueueState& queue = run.queue;
   const NodeList& destinations = run.areas.destinations;
   const size_t n = destinations.size();
@@ -247,7 +254,7 @@ void Flush(RunState& run, bool confirm, size_t count) {
   if (!packets.empty() && !RecordPacketsBeforeWrite(run, packets)) DiskFullExit(run);
   WriteScannedMessages(run);
   if (count == 0) {
-    if (confirm) ConfirmOutboundWrites(run);
+    if (confirm) ConfirmOutboundWrites(run, confirmationMayWait);
     return;
   }
   Progress(run.log, "\n");
@@ -279,7 +286,7 @@ void Flush(RunState& run, bool confirm, size_t count) {
   } else {
     EmptyQueue(run);
   }
-  if (confirm) ConfirmOutboundWrites(run);
+  if (confirm) ConfirmOutboundWrites(run, confirmationMayWait);
 }
 
 }  // namespace

@@ -37,8 +37,16 @@ const std::string& JournalPath(RunState& run) {
   return journal.path;
 }
 
+// A confirmation waiting to be written goes unwritten: the record is
+// emptied or removed, which tells the same.
+void DropWaitingConfirmation(OutboundJournalState& journal) {
+  journal.unwritten.erase(0, journal.waitingConfirmation);
+  journal.waitingConfirmation = 0;
+}
+
 void Remove(RunState& run) {
   OutboundJournalState& journal = run.outJournal;
+  DropWaitingConfirmation(journal);
   journal.file.reset();
   journal.unitOpen = false;
   journal.listed.clear();
@@ -62,9 +70,19 @@ bool Append(RunState& run, std::string_view records) {
       LogSystemError(run.log, Format("!Unable to create '%s'", JournalPath(run).c_str()));
       return false;
     }
+    journal.end = 0;
   }
-  // Only ever appended to: the file stays at its end.
-  return journal.file->writeAll(records);
+  // Only ever appended to, at the length it was given.
+  if (!journal.file->writeAt(journal.end, records)) return false;
+  journal.end += static_cast<int64_t>(records.size());
+  return true;
+}
+
+// Cuts the open file to nothing; false when it could not be cut.
+bool EmptyJournal(OutboundJournalState& journal) {
+  if (!journal.file->truncate(0)) return false;
+  journal.end = 0;
+  return true;
 }
 
 void PutPacket(std::string& body, const JournalPacket& packet) {
@@ -181,6 +199,18 @@ void UndoMessage(RunState& run, const OutboundJournalRecords::Message& message) 
   SetMarkBelow(run, message.path, message.markDirectory, message.selectedMark, message.number);
 }
 
+// Writes a confirmation that waits (with the records after it); a write
+// that fails stops the run, as that of the confirmation would have.
+void WriteWaitingConfirmation(RunState& run) {
+  OutboundJournalState& journal = run.outJournal;
+  if (journal.waitingConfirmation == 0) return;
+  const bool more = journal.unwritten.size() > journal.waitingConfirmation;
+  if (!Append(run, journal.unwritten)) DiskFullExit(run);
+  journal.unwritten.clear();
+  journal.waitingConfirmation = 0;
+  if (more) journal.unitOpen = true;
+}
+
 // Deletes the folder messages waiting for the confirmation just written.
 void DeleteTossed(RunState& run) {
   for (const std::string& path : run.outJournal.toDelete) {
@@ -279,9 +309,9 @@ void RecoverOutboundJournal(RunState& run) {
     journal.earlierPacket = records.packet;
     journal.earlierBelow = records.below;
     // Only the confirmations stay, for the toss of that packet.
-    if (file->truncate(static_cast<int64_t>(records.confirmedEnd)) &&
-        file->seek(static_cast<int64_t>(records.confirmedEnd))) {
+    if (file->truncate(static_cast<int64_t>(records.confirmedEnd))) {
       journal.file = std::move(file);
+      journal.end = static_cast<int64_t>(records.confirmedEnd);
       return;
     }
   }
@@ -313,6 +343,7 @@ bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& p
     return false;
   }
   records.clear();
+  journal.waitingConfirmation = 0;
   journal.unitOpen = true;
   return true;
 }
@@ -322,7 +353,8 @@ bool RecordPacketBeforeWrite(RunState& run, const std::string& path, OpenPacketS
 }
 
 void RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before) {
-  std::string body;
+  std::string& body = run.outJournal.body;
+  body.clear();
   PutFieldText(body, before.path);
   PutFieldText(body, before.header);
   PutField32(body, before.kept);
@@ -335,9 +367,10 @@ void RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before)
 
 bool WriteMessageRecords(RunState& run) {
   OutboundJournalState& journal = run.outJournal;
-  if (journal.unwritten.empty()) return true;
+  if (journal.unwritten.size() == journal.waitingConfirmation) return true;
   if (!Append(run, journal.unwritten)) return false;
   journal.unwritten.clear();
+  journal.waitingConfirmation = 0;
   journal.unitOpen = true;
   return true;
 }
@@ -356,6 +389,7 @@ bool RecordFileBeforeCreate(RunState& run, std::string_view directory, uint16_t 
   AppendCheckedRecord(records, kRecordMadeFile, body);
   if (!Append(run, records)) return false;
   journal.unwritten.clear();
+  journal.waitingConfirmation = 0;
   journal.unitOpen = true;
   return true;
 }
@@ -370,14 +404,18 @@ void DeleteWhenConfirmed(RunState& run, const std::string& path, int64_t size, s
   journal.toDelete.push_back(path);
 }
 
-void ConfirmOutboundWrites(RunState& run) {
+void ConfirmOutboundWrites(RunState& run, bool mayWait) {
   OutboundJournalState& journal = run.outJournal;
-  if (!journal.unitOpen && journal.toDelete.empty()) return;
+  if (!journal.unitOpen && journal.toDelete.empty()) {
+    if (!mayWait) WriteWaitingConfirmation(run);
+    return;
+  }
   const bool inHand = run.journal.active;
   if (!inHand && journal.toDelete.empty()) {
     // Nothing is left to undo: the record is emptied, and goes when the
     // run is done with the outbound.
-    if (journal.file && journal.file->truncate(0) && journal.file->seek(0)) {
+    DropWaitingConfirmation(journal);
+    if (journal.file && EmptyJournal(journal)) {
       journal.unitOpen = false;
       journal.listed.clear();
     } else {
@@ -385,8 +423,12 @@ void ConfirmOutboundWrites(RunState& run) {
     }
     return;
   }
+  // Only the records of the writes confirmed, nothing after them, may wait.
+  const bool waits = mayWait && inHand && journal.toDelete.empty() &&
+                     journal.unwritten.size() == journal.waitingConfirmation;
   std::string body, records = std::move(journal.unwritten);
   journal.unwritten.clear();
+  journal.waitingConfirmation = 0;
   if (inHand) {
     // The messages before the one in hand are handled.
     journal.below = std::max(journal.below, run.journal.offset);
@@ -396,7 +438,16 @@ void ConfirmOutboundWrites(RunState& run) {
     body += '\0';
   }
   PutField32(body, journal.below);
+  // A waiting confirmation before it goes out in the same write (a run
+  // ending before either has the writes of both undone).
   AppendCheckedRecord(records, kRecordConfirmed, body);
+  if (waits) {
+    journal.unwritten = std::move(records);
+    journal.waitingConfirmation = journal.unwritten.size();
+    journal.unitOpen = false;
+    journal.listed.clear();
+    return;
+  }
   // Unconfirmed, the writes would be undone by the next run while the toss
   // journal may pass over their messages, or the folder messages are gone.
   if (!Append(run, records)) DiskFullExit(run);
@@ -404,7 +455,7 @@ void ConfirmOutboundWrites(RunState& run) {
   journal.listed.clear();
   DeleteTossed(run);
   // With no packet in hand, nothing is left to undo or to delete.
-  if (!inHand && journal.file && !(journal.file->truncate(0) && journal.file->seek(0))) Remove(run);
+  if (!inHand && journal.file && !EmptyJournal(journal)) Remove(run);
 }
 
 uint32_t BeginOutboundPacket(RunState& run, const JournalPacket& packet) {
@@ -418,7 +469,11 @@ uint32_t BeginOutboundPacket(RunState& run, const JournalPacket& packet) {
 
 void EndOutboundJournal(RunState& run) {
   // Kept while it has writes to undo, or tells of the toss packet in hand.
-  if (!run.outJournal.unitOpen && !run.journal.active) Remove(run);
+  if (!run.outJournal.unitOpen && !run.journal.active) {
+    Remove(run);
+  } else {
+    WriteWaitingConfirmation(run);
+  }
 }
 
 }  // namespace ek

@@ -44,11 +44,11 @@ class File;
 // bytes after the first `kept` bytes of its text (which the write leaves as
 // they are) and its length; and the mark of its area that passed it.
 struct ScannedMessageBefore {
-  std::string path;
+  std::string_view path;
   std::string_view header;  // the first bytes of the file, the header
   uint32_t kept = 0;        // text bytes the write does not change
   std::string_view rest;    // the bytes after them, to the end of the file
-  std::string markDirectory;
+  std::string_view markDirectory;
   uint16_t number = 0;
   uint8_t selectedMark = 1;
 };
@@ -144,7 +144,13 @@ void DeleteWhenConfirmed(RunState& run, const std::string& path, int64_t size, s
 // The writes recorded since the last confirmation are whole: confirms them
 // for the toss packet in hand (run.journal), or, with none in hand, lets
 // the record go. The folder messages waiting for it are deleted.
-void ConfirmOutboundWrites(RunState& run);
+// With `mayWait` (a flush to make room in the middle of a packet), the
+// confirmation of the packet in hand may wait to go out in one write with
+// the records that come next, unless folder messages wait for it: a run
+// ending in between has the writes of both undone and made again, as one
+// ending just before the confirmation would. Any other confirmation, and
+// the end of the run's outbound work, write one that waits.
+void ConfirmOutboundWrites(RunState& run, bool mayWait = false);
 
 // A toss packet is taken in hand: the progress record of another packet
 // goes. Gives how far the messages of this packet had their copies

@@ -19,11 +19,16 @@ struct RunState;
 struct OutboundJournalState {
   std::string path;            // host path, fixed at the first use
   std::unique_ptr<File> file;  // open while it has records
+  int64_t end = 0;             // its length: where the next records go
+  std::string body;            // room for the body of a record being made
   // Writes are recorded that are not yet confirmed whole: the packets
   // recorded so far (as the host was given them).
   bool unitOpen = false;
   std::vector<std::string> listed;
   std::string unwritten;  // records of scanned messages not yet written
+  // The confirmation of the last writes waits at the start of `unwritten`
+  // (its first `waitingConfirmation` bytes) to go with the next records.
+  size_t waitingConfirmation = 0;
   // Folder messages tossed, deleted at the next confirmation.
   std::vector<std::string> toDelete;
   // A message folder is being tossed: the duplicate keys of its messages

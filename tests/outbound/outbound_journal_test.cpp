@@ -103,6 +103,70 @@ TEST_F(OutboundJournalTest, ConfirmedWritesStayAndTellHowFarTheTossedPacketWent)
   EXPECT_FALSE(dir.exists("EKOUT.JNL"));
 }
 
+// A confirmation made to free the store goes out with the next records: a
+// run ending before them has the writes of both flushes undone; once they
+// are out, only the later writes are.
+TEST_F(OutboundJournalTest, AConfirmationThatMayWaitGoesOutWithTheNextRecords) {
+  const std::string grown = kOldPacket.substr(0, 58) + "message one" + std::string("\0\0", 2);
+  for (const bool nextFlushRecorded : {false, true}) {
+    SCOPED_TRACE(nextFlushRecorded ? "next flush recorded" : "ended before the next flush");
+    dir.writeFile("Outbound/00fa0014.OUT", kOldPacket);
+    dir.writeFile("Echo/2.MSG", MessageBytes('a', "Text\r"));
+    dir.writeFile("Echo/1.MSG", BuildHighWaterMarkFile(LocalTime{}, false, 5, 9));
+    {
+      RunState run(host);
+      run.journal.active = true;
+      run.journal.packet = kPacket;
+      BeginOutboundPacket(run, kPacket);
+      writeAll(run);
+      run.outJournal.below = 300;
+      const std::string before = dir.readFile("EKOUT.JNL");
+      ConfirmOutboundWrites(run, true);
+      EXPECT_EQ(dir.readFile("EKOUT.JNL"), before);
+      if (nextFlushRecorded) {
+        ASSERT_TRUE(RecordPacketBeforeWrite(run, kOldPath, nullptr));
+        EXPECT_GT(dir.readFile("EKOUT.JNL").size(), before.size());
+      }
+      dir.writeFile("Outbound/00fa0014.OUT", grown + "torn");
+    }
+    RunState next(host);
+    RecoverOutboundJournal(next);
+    EXPECT_EQ(dir.readFile("Outbound/00fa0014.OUT"), nextFlushRecorded ? grown : kOldPacket);
+    EXPECT_EQ(dir.exists("Outbound/00fa001e.OUT"), nextFlushRecorded);
+    EXPECT_EQ(Mark(dir), nextFlushRecorded ? 2 : 1);
+    EXPECT_EQ(BeginOutboundPacket(next, kPacket), nextFlushRecorded ? 300u : 0u);
+    EndOutboundJournal(next);
+    host.remove("EKOUT.JNL");
+  }
+}
+
+// Any other confirmation writes one that waits.
+TEST_F(OutboundJournalTest, AWaitingConfirmationIsWrittenByTheNextOneOrTheEnd) {
+  for (const bool byEnd : {false, true}) {
+    SCOPED_TRACE(byEnd ? "end of the outbound work" : "next confirmation");
+    {
+      RunState run(host);
+      run.journal.active = true;
+      run.journal.packet = kPacket;
+      BeginOutboundPacket(run, kPacket);
+      writeAll(run);
+      run.outJournal.below = 300;
+      ConfirmOutboundWrites(run, true);
+      if (byEnd) {
+        EndOutboundJournal(run);
+      } else {
+        ConfirmOutboundWrites(run);
+      }
+    }
+    RunState next(host);
+    RecoverOutboundJournal(next);
+    EXPECT_EQ(dir.readFile("Outbound/00fa001e.OUT"), "new packet");
+    EXPECT_EQ(BeginOutboundPacket(next, kPacket), 300u);
+    EndOutboundJournal(next);
+    host.remove("EKOUT.JNL");
+  }
+}
+
 TEST_F(OutboundJournalTest, ConfirmedWritesOfAScanLeaveNothingToUndo) {
   const std::string message = MessageBytes('b', "Text\rSEEN-BY: 250/10 20\r");
   {
