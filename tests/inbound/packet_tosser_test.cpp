@@ -215,6 +215,144 @@ TEST_F(PacketTossTest, TooBigMessageRunningToTheEndOfTheFileEndsThePacket) {
   EXPECT_TRUE(stored("BAD/1.Msg").text == std::string(20000, 'y'));
 }
 
+// The message files of the netmail and bad-message directories, removed
+// between the cases of a table.
+void ClearStored(const ScratchDir& dir) {
+  for (const char* folder : {"NETMAIL", "BAD"}) {
+    for (const std::string& name : dir.listNames(folder)) std::remove(dir.path(std::string(folder) + "/" + name).c_str());
+  }
+}
+
+// A message of exactly one buffer is read whole; one byte more makes it too
+// big. The message after it is tossed either way.
+TEST_F(PacketTossTest, AMessageFillingABufferExactlyIsNotTooBig) {
+  for (int over : {-1, 0, 1}) {
+    SCOPED_TRACE(over);
+    ClearStored(dir);
+    PacketMessage first = Netmail(kLink, kUs, "");
+    const size_t size = static_cast<size_t>(static_cast<int>(kPacketReadSize) + over);
+    first.text.assign(size - ek_test::PackedMessageBytes(first).size(), 'f');
+    ASSERT_EQ(ek_test::PackedMessageBytes(first).size(), size);
+    EXPECT_EQ(tossBytes(fromLink().message(first).message(Netmail(kLink, kUs, "after")).bytes()), kTossOk);
+    const std::vector<std::string> netmail = messages("NETMAIL");
+    if (over <= 0) {
+      ASSERT_EQ(netmail.size(), 2u);
+      EXPECT_TRUE(stored("NETMAIL/" + netmail[0]).text == first.text);
+      EXPECT_EQ(stored("NETMAIL/" + netmail[1]).text, "after");
+      EXPECT_TRUE(messages("BAD").empty());
+    } else {
+      EXPECT_EQ(onlyText("NETMAIL"), "after");
+      ASSERT_EQ(messages("BAD").size(), 1u);
+      EXPECT_TRUE(stored("BAD/" + messages("BAD")[0]).text == first.text);
+    }
+  }
+}
+
+// A packet cut inside its last message, without an end marker. A file that
+// does not end in a NUL-led pair gets two NUL bytes first, which may end the
+// cut string and the next one. A message still incomplete that begins its
+// buffer goes to the bad-message directory as far as its strings are
+// complete; after a complete message in the same last buffer it is passed
+// over; one of no more than its fixed part is the packet's tail.
+TEST_F(PacketTossTest, AMessageCutByTheEndOfTheFile) {
+  const PacketMessage m = Netmail(kLink, kUs, "Body");
+  const std::string packed = ek_test::PackedMessageBytes(m);
+  const std::string kNow = "15 Mar 24  12:30:40";
+  struct Case {
+    size_t cut;
+    // Stored in the netmail directory ("" none): subject and text.
+    const char* subject;
+    const char* text;
+    // Stored in the bad-message directory when first in its buffer: date, to,
+    // from, subject and text (no date: none stored).
+    std::string badDate;
+    const char* badTo;
+    const char* badFrom;
+    const char* badSubject;
+    const char* badText;
+  } cases[] = {
+      {kPackedFixedSize, "", "", "", "", "", "", ""},
+      {kPackedFixedSize + 1, "", "", kNow, "", "", "", ""},                      // "0": the date without NUL
+      {packed.find("01 Jan") + 5, "", "", kNow, "", "", "", ""},                 // "01 Ja", repaired
+      {packed.find("Sysop") + 1, "", "", m.date, "", "", "", ""},                // "S" without NUL
+      {packed.find("John") + 2, "", "", m.date, "Sysop", "Jo", "", ""},          // "Jo", repaired
+      {packed.find("Netmail") + 3, "Net", "", "", "", "", "", ""},               // "Net", repaired: text ""
+      {packed.find("Body") + 1, "", "", m.date, "Sysop", "John Doe", "Netmail", "B"},  // "B" without NUL
+      {packed.find("Body") + 2, "Netmail", "Bo", "", "", "", "", ""},            // "Bo", repaired
+  };
+  for (bool afterAnother : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "cut " << c.cut << (afterAnother ? " after another" : ""));
+      ClearStored(dir);
+      PacketBuilder p = fromLink();
+      if (afterAnother) p.message(Netmail(kLink, kUs, "before"));
+      EXPECT_EQ(tossBytes(p.bytes(false) + packed.substr(0, c.cut)), kTossOk);
+      std::vector<std::string> netmail = messages("NETMAIL");
+      if (afterAnother) {
+        ASSERT_FALSE(netmail.empty());
+        EXPECT_EQ(stored("NETMAIL/" + netmail[0]).text, "before");
+        netmail.erase(netmail.begin());
+      }
+      if (*c.subject != '\0') {
+        ASSERT_EQ(netmail.size(), 1u);
+        StoredFile f = stored("NETMAIL/" + netmail[0]);
+        EXPECT_EQ(FieldText(f.header.subject), c.subject);
+        EXPECT_EQ(f.text, c.text);
+      } else {
+        EXPECT_TRUE(netmail.empty());
+      }
+      const std::vector<std::string> bad = messages("BAD");
+      if (c.badDate.empty() || afterAnother) {
+        EXPECT_TRUE(bad.empty());
+        continue;
+      }
+      ASSERT_EQ(bad.size(), 1u);
+      StoredFile f = stored("BAD/" + bad[0]);
+      EXPECT_EQ(FieldText(f.header.date), c.badDate);
+      EXPECT_EQ(FieldText(f.header.to), c.badTo);
+      EXPECT_EQ(FieldText(f.header.from), c.badFrom);
+      EXPECT_EQ(FieldText(f.header.subject), c.badSubject);
+      EXPECT_EQ(f.bytes, f.bytes.substr(0, kMsgHeaderSize) + c.badText + std::string(1, '\0'));
+    }
+  }
+}
+
+// A header string running past the end of its buffer: the message is too
+// big, its header keeps the strings before the cut one, the rest of the cut
+// string is its text, and reading goes on after that string's NUL (here the
+// next string, which is no message).
+TEST_F(PacketTossTest, AHeaderStringLongerThanABufferMakesTheMessageTooBig) {
+  const std::string kNow = "15 Mar 24  12:30:40";
+  struct Case {
+    std::string PacketMessage::*field;
+    std::string date;  // of the stored header
+    const char* to;
+  } cases[] = {
+      {&PacketMessage::date, kNow, ""},
+      {&PacketMessage::to, "01 Jan 93  12:00:00", ""},
+      {&PacketMessage::subject, "01 Jan 93  12:00:00", "Sysop"},
+  };
+  for (const Case& c : cases) {
+    ClearStored(dir);
+    PacketMessage m = Netmail(kLink, kUs, "A text of a few words");
+    m.*c.field = std::string(20000, 'L');
+    const std::string packed = ek_test::PackedMessageBytes(m);
+    const size_t start = packed.find('L');
+    SCOPED_TRACE(start);
+    const std::string bytes = fromLink().message(m).message(Netmail(kLink, kUs, "after")).bytes();
+    EXPECT_EQ(tossBytes(bytes), kTossGrunged);
+    EXPECT_TRUE(messages("NETMAIL").empty());
+    ASSERT_EQ(messages("BAD").size(), 1u);
+    StoredFile f = stored("BAD/" + messages("BAD")[0]);
+    EXPECT_EQ(FieldText(f.header.date), c.date);
+    EXPECT_EQ(FieldText(f.header.to), c.to);
+    EXPECT_EQ(FieldText(f.header.subject), "");
+    EXPECT_TRUE(f.text == std::string(start + 20000 - kPacketReadSize, 'L'));
+    const size_t next = kPacketHeaderSize + start + 20000 + 1;
+    EXPECT_NE(log().find(Format("! Grunged Bundle, ofs=%zu (0x%zx)\r\n", next, next)), std::string::npos) << log();
+  }
+}
+
 TEST_F(PacketTossTest, GrungedMessageStopsThePacketAfterTheGoodOnes) {
   PacketMessage good = Netmail(kLink, kUs, "good");
   PacketMessage broken = Netmail(kLink, kUs, "broken");
