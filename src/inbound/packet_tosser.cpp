@@ -2,6 +2,8 @@
 // walks the packet in buffers of 17280 bytes. A message cut by the end of a
 // buffer is read again from its start with the next buffer; one that does
 // not fit in a buffer at all goes to the bad-message directory in pieces.
+// The buffers are views into a read-ahead window of the file: messages are
+// read and tossed where they were read to, nothing is copied.
 #include "run/area_records.h"
 #include "inbound/packet_tosser.h"
 
@@ -86,10 +88,7 @@ int IoFailure(PacketToss& toss) {
 // The buffer-walking part of a packet toss.
 class PacketReader {
  public:
-  explicit PacketReader(PacketToss& toss) : toss_(toss), run_(toss.run) {
-    if (run_.messageBuffer.size() < kMessageBufferSize) run_.messageBuffer.resize(kMessageBufferSize);
-    buffer_ = run_.messageBuffer.data();
-  }
+  explicit PacketReader(PacketToss& toss) : toss_(toss), run_(toss.run) {}
 
   // Walks the packet from `start` (a message start).
   int run(int64_t start = kPacketHeaderSize);
@@ -97,7 +96,9 @@ class PacketReader {
  private:
   enum class Step { Continue, Finished, Grunged, IoFailure };
 
-  // Reads up to 17280 bytes at `position` into the cleared buffer.
+  // Makes the buffer the (up to) 17280 bytes at `position`. Nothing is read
+  // beyond its end: the bytes after it in the window are the file's next
+  // ones, not a message's.
   bool fill(int64_t position);
   // Makes the read-ahead window hold the 17280 bytes at `position`, or all
   // that the file has from there.
@@ -109,16 +110,17 @@ class PacketReader {
 
   PacketToss& toss_;
   RunState& run_;
-  char* buffer_ = nullptr;
+  // The packet is read ahead in a window of several buffers, so that each
+  // buffer, which starts again at the first message the last one cut, costs
+  // neither a seek nor a read of its own. The toss edits a message's text in
+  // place, within that message; the window keeps only bytes after it.
+  std::vector<char> window_ = std::vector<char>(kPacketWindowSize);
+  char* buffer_ = window_.data();  // in the window
   int64_t position_ = 0;  // file position of the buffer
-  size_t length_ = 0;     // bytes read into it
+  size_t length_ = 0;     // bytes of the file in it
   bool readReachedEnd_ = false;
   std::unique_ptr<File> bad_;
 
-  // The packet is read ahead in a window of several buffers, so that each
-  // buffer, which starts again at the first message the last one cut, costs
-  // neither a seek nor a read of its own.
-  std::vector<char> window_ = std::vector<char>(kPacketWindowSize);
   int64_t windowStart_ = 0;     // file position of window_[0]
   size_t windowLength_ = 0;     // bytes held
   bool windowAtEnd_ = false;    // the window reaches the end of the file
@@ -163,15 +165,11 @@ bool PacketReader::loadWindow(int64_t position) {
 bool PacketReader::fill(int64_t position) {
   position_ = position;
   length_ = 0;
-  if (!loadWindow(position)) {
-    std::memset(buffer_, 0, kMessageBufferSize);
-    return false;
-  }
-  const size_t held = windowLength_ - static_cast<size_t>(position - windowStart_);
-  length_ = std::min(kPacketReadSize, held);
-  std::memcpy(buffer_, window_.data() + (position - windowStart_), length_);
-  // Zeros after the bytes read, so that every string in them ends.
-  std::memset(buffer_ + length_, 0, kMessageBufferSize - length_);
+  buffer_ = window_.data();
+  if (!loadWindow(position)) return false;
+  const size_t offset = static_cast<size_t>(position - windowStart_);
+  buffer_ = window_.data() + offset;
+  length_ = std::min(kPacketReadSize, windowLength_ - offset);
   readReachedEnd_ = position_ + static_cast<int64_t>(length_) >= toss_.size;
   return true;
 }

@@ -25,8 +25,10 @@ enum : int {
   kTossBadPassword = 4,  // moved aside as SEC_BNDL
 };
 
-// Bytes read from a packet at a time; the rest of the message buffer stays
-// zero, so every string in the buffer is followed by a NUL.
+// Bytes of a packet taken as one buffer: a message that begins in a buffer
+// and does not end in it is read again from its start with the next buffer,
+// or is too big when it began the buffer. Strings are read only as far as
+// the buffer's bytes of the file.
 constexpr size_t kPacketReadSize = 17280;
 
 // Tosses directory\name. A packet whose messages could not all be stored

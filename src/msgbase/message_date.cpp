@@ -6,6 +6,7 @@
 #include <string>
 
 #include "log/log.h"
+#include "base/ascii.h"
 #include "base/text_edit.h"
 
 namespace ek {
@@ -77,6 +78,28 @@ bool ReadWeekdayForm(std::string_view text, ReadDate& d) {
          s.number(d.hour) && s.literal(':') && s.number(d.minute);
 }
 
+// The system's own form exactly, as this system and most others write it:
+// "DD Mon YY  HH:MM:SS", two digits to every number, a word of three
+// characters and the NUL at column 19. Such a field reads as the scanner
+// reads it and is never rewritten.
+bool ReadExactSystemForm(std::span<const char, kDateFieldSize> f, ReadDate& d) {
+  auto digits = [&](size_t at) { return IsDigit(f[at]) && IsDigit(f[at + 1]); };
+  auto wordChar = [&](size_t at) { return f[at] != '\0' && !IsWhite(f[at]); };
+  if (!(digits(0) && f[2] == ' ' && wordChar(3) && wordChar(4) && wordChar(5) && f[6] == ' ' &&
+        digits(7) && f[9] == ' ' && f[10] == ' ' && digits(11) && f[13] == ':' && digits(14) &&
+        f[16] == ':' && digits(17) && f[19] == '\0')) {
+    return false;
+  }
+  auto number = [&](size_t at) { return static_cast<uint32_t>((f[at] - '0') * 10 + (f[at + 1] - '0')); };
+  d.day = number(0);
+  d.month = std::string_view(f.data() + 3, 3);
+  d.year = number(7);
+  d.hour = number(11);
+  d.minute = number(14);
+  d.second = number(17);
+  return true;
+}
+
 // Two-digit years 0..79 are 2000..2079, 80..99 are 1980..1999; larger
 // numbers keep the plus-1900 reading.
 uint32_t FullYear(uint32_t year) { return year < 80 ? 2000 + year : 1900 + year; }
@@ -125,8 +148,20 @@ DosStamp PackLocalTime(const LocalTime& t) {
 DosStamp CurrentStamp(Host& host) { return PackLocalTime(host.now()); }
 
 int MonthNumber(Host& host, std::string_view word) {
-  for (int i = 0; i < 12; ++i) {
-    if (EqualsNoCase(word, kMonths[i])) return i + 1;
+  if (word.size() == 3) {
+    auto key = [](char a, char b, char c) {
+      return static_cast<uint32_t>(static_cast<unsigned char>(AsciiLower(a))) << 16 |
+             static_cast<uint32_t>(static_cast<unsigned char>(AsciiLower(b))) << 8 |
+             static_cast<uint32_t>(static_cast<unsigned char>(AsciiLower(c)));
+    };
+    static constexpr uint32_t kKeys[12] = {
+        key('j', 'a', 'n'), key('f', 'e', 'b'), key('m', 'a', 'r'), key('a', 'p', 'r'),
+        key('m', 'a', 'y'), key('j', 'u', 'n'), key('j', 'u', 'l'), key('a', 'u', 'g'),
+        key('s', 'e', 'p'), key('o', 'c', 't'), key('n', 'o', 'v'), key('d', 'e', 'c')};
+    const uint32_t wanted = key(word[0], word[1], word[2]);
+    for (int i = 0; i < 12; ++i) {
+      if (kKeys[i] == wanted) return i + 1;
+    }
   }
   int month = host.now().month;
   return month >= 1 && month <= 12 ? month : 1;
@@ -137,6 +172,11 @@ void FormatCurrentDate(Host& host, std::span<char, kDateFieldSize> field) {
 }
 
 DosStamp ParseMessageDate(Host& host, std::span<char, kDateFieldSize> field) {
+  ReadDate exact;
+  if (ReadExactSystemForm(field, exact)) {
+    return PackMessageStamp(FullYear(exact.year), static_cast<uint32_t>(MonthNumber(host, exact.month)),
+                            exact.day, exact.hour, exact.minute, exact.second);
+  }
   const char* nul = static_cast<const char*>(std::memchr(field.data(), '\0', field.size()));
   std::string_view text(field.data(), nul ? static_cast<size_t>(nul - field.data()) : field.size());
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "base/format.h"
 #include "run/run_state.h"
 #include "support/fault_host.h"
 
@@ -120,6 +121,36 @@ TEST_F(MessageDate, SameDateInEitherFormGivesTheSamePair) {
     DosStamp got = ParseMessageDate(run.host, field);
     EXPECT_EQ(got.date, want.date);
     EXPECT_EQ(got.time, want.time);  // seconds 0 and 1 pack alike
+  }
+}
+
+// A field in the system's form, two digits to every number, gives the pair
+// that a loose spelling of the same date gives, and stays as it is; the loose
+// spelling is rewritten into it.
+TEST_F(MessageDate, SystemFormAndLooseSpellingAgree) {
+  const char* months[] = {"Jan", "feb", "MAR", "aPr", "May", "Jun", "jul", "Aug",
+                          "Sep", "OCT", "Nov", "Dec", "Xyz", "j4N", "J\xE4n"};
+  const unsigned days[] = {0, 1, 9, 10, 31, 99};
+  const unsigned years[] = {0, 26, 79, 80, 99};
+  const unsigned times[][3] = {{0, 0, 0}, {12, 34, 56}, {23, 59, 59}, {99, 99, 99}, {7, 8, 1}};
+  for (const char* month : months) {
+    for (unsigned day : days) {
+      for (unsigned year : years) {
+        for (const auto& t : times) {
+          const std::string exact = Format("%02u %s %02u  %02u:%02u:%02u", day, month, year, t[0], t[1], t[2]);
+          const std::string loose = Format("%u %s %u %u:%u:%u", day, month, year, t[0], t[1], t[2]);
+          SCOPED_TRACE(exact);
+          Field exactField = MakeField(exact);
+          Field looseField = MakeField(loose);
+          const DosStamp fromExact = ParseMessageDate(run.host, exactField);
+          const DosStamp fromLoose = ParseMessageDate(run.host, looseField);
+          EXPECT_EQ(exactField, MakeField(exact));
+          EXPECT_EQ(looseField, MakeField(exact));
+          EXPECT_EQ(fromExact.date, fromLoose.date);
+          EXPECT_EQ(fromExact.time, fromLoose.time);
+        }
+      }
+    }
   }
 }
 
