@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "run/run_end.h"
@@ -114,8 +115,9 @@ class PacketReader {
   // buffer, which starts again at the first message the last one cut, costs
   // neither a seek nor a read of its own. The toss edits a message's text in
   // place, within that message; the window keeps only bytes after it.
-  std::vector<char> window_ = std::vector<char>(kPacketWindowSize);
-  char* buffer_ = window_.data();  // in the window
+  // Its bytes are read before they are looked at: it is not cleared.
+  std::unique_ptr<char[]> window_ = std::make_unique_for_overwrite<char[]>(kPacketWindowSize);
+  char* buffer_ = window_.get();  // in the window
   int64_t position_ = 0;  // file position of the buffer
   size_t length_ = 0;     // bytes of the file in it
   bool readReachedEnd_ = false;
@@ -135,7 +137,7 @@ bool PacketReader::loadWindow(int64_t position) {
   size_t kept = 0;
   if (inside) {
     kept = static_cast<size_t>(end - position);
-    std::memmove(window_.data(), window_.data() + (position - windowStart_), kept);
+    std::memmove(window_.get(), window_.get() + (position - windowStart_), kept);
   }
   windowStart_ = position;
   windowLength_ = kept;
@@ -146,8 +148,8 @@ bool PacketReader::loadWindow(int64_t position) {
     if (!toss_.file->seek(from)) return false;
     filePosition_ = from;
   }
-  while (windowLength_ < window_.size()) {
-    long got = toss_.file->read(window_.data() + windowLength_, window_.size() - windowLength_);
+  while (windowLength_ < kPacketWindowSize) {
+    long got = toss_.file->read(window_.get() + windowLength_, kPacketWindowSize - windowLength_);
     if (got < 0) {
       filePosition_ = -1;
       return false;
@@ -165,10 +167,10 @@ bool PacketReader::loadWindow(int64_t position) {
 bool PacketReader::fill(int64_t position) {
   position_ = position;
   length_ = 0;
-  buffer_ = window_.data();
+  buffer_ = window_.get();
   if (!loadWindow(position)) return false;
   const size_t offset = static_cast<size_t>(position - windowStart_);
-  buffer_ = window_.data() + offset;
+  buffer_ = window_.get() + offset;
   length_ = std::min(kPacketReadSize, windowLength_ - offset);
   readReachedEnd_ = position_ + static_cast<int64_t>(length_) >= toss_.size;
   return true;
