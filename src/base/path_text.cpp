@@ -44,16 +44,22 @@ std::string ShownPath(PathForm node, std::string_view path) {
 }
 
 std::string JoinPath(PathForm node, std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!path.empty()) {
+  std::string path;
+  JoinPathTo(path, node, directory, name);
+  return path;
+}
+
+void JoinPathTo(std::string& out, PathForm node, std::string_view directory, std::string_view name) {
+  out.reserve(directory.size() + 1 + name.size());
+  out.assign(directory);
+  if (!out.empty()) {
     if (!ShownAsWritten(node, directory)) {
-      path += '\\';
-    } else if (path.back() != '/') {
-      path += '/';
+      out += '\\';
+    } else if (out.back() != '/') {
+      out += '/';
     }
   }
-  path += name;
-  return path;
+  out += name;
 }
 
 std::string WrittenPath(std::string_view text) {

@@ -71,6 +71,8 @@ std::string ShownPath(PathForm node, std::string_view path);
 // when the directory is empty. On a POSIX-shown directory that already ends
 // in "/" no second one is added.
 std::string JoinPath(PathForm node, std::string_view directory, std::string_view name);
+// The same into `out`, whose room is reused (the texts must not view `out`).
+void JoinPathTo(std::string& out, PathForm node, std::string_view directory, std::string_view name);
 
 // A directory or file argument as the sysop wrote it: the first word of the
 // text, trailing blanks and one trailing "\" removed, and, for a path in

@@ -1,5 +1,7 @@
 #include "msgbase/message_dir.h"
 
+#include <charconv>
+#include <cstring>
 #include <optional>
 
 #include "log/log.h"
@@ -32,7 +34,16 @@ std::vector<DirEntry> ListMessageFiles(Host& host, std::string_view directory) {
 }  // namespace
 
 std::string MessageFileName(PathForm form, std::string_view directory, uint16_t number) {
-  return JoinPath(form, directory, std::to_string(number) + ".Msg");
+  std::string name;
+  SetMessageFileName(name, form, directory, number);
+  return name;
+}
+
+void SetMessageFileName(std::string& out, PathForm form, std::string_view directory, uint16_t number) {
+  char leaf[12];  // "65535.Msg"
+  char* end = std::to_chars(leaf, leaf + 5, number).ptr;
+  std::memcpy(end, ".Msg", 4);
+  JoinPathTo(out, form, directory, std::string_view(leaf, static_cast<size_t>(end + 4 - leaf)));
 }
 
 uint16_t NextMessageNumber(Host& host, std::string_view directory) {

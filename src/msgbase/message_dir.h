@@ -21,6 +21,8 @@ constexpr uint32_t kMaxListedMessageSize = 16384;
 // "<directory>\<number>.Msg" (joined as base/path_text.h says), the number
 // printed unsigned.
 std::string MessageFileName(PathForm form, std::string_view directory, uint16_t number);
+// The same into `out`, whose room is reused.
+void SetMessageFileName(std::string& out, PathForm form, std::string_view directory, uint16_t number);
 
 // One more than the highest message number in the directory (1 when empty,
 // 0 when 65535 is taken and no number is left);

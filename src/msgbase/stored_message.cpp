@@ -88,7 +88,7 @@ std::unique_ptr<File> CreateNextMessageFile(Host& host, Log& log, std::string_vi
     uint16_t number = counter;
     if (number == 0) return nullptr;  // past 65535: the numbers are used up
     if (showNumber) ProgressFormat(log, "#%04u ", static_cast<unsigned>(number));
-    name = MessageFileName(log.pathForm, directory, number);
+    SetMessageFileName(name, log.pathForm, directory, number);
     counter = static_cast<uint16_t>(number + 1);
     if (std::unique_ptr<File> file = host.open(name, OpenMode::CreateNew)) return file;
     if (!host.exists(name)) {

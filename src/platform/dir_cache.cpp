@@ -99,6 +99,7 @@ DirCache::Map::iterator DirCache::drop(Map::iterator it) {
     byWd_.erase(it->second.wd);
   }
   forgetRecent(it);
+  ++drops_;
   return dirs_.erase(it);
 }
 
@@ -111,18 +112,13 @@ std::optional<DirCache::Match> DirCache::findWatched(const std::string& dir, std
     drop(it);
     return std::nullopt;
   }
-  const Listing& l = it->second;
-  version.generation = l.generation;
+  version.generation = it->second.generation;
   Match m;
-  if (l.names.contains(name)) {
-    m.name = name;
-    m.found = m.exact = true;
-  } else if (auto spelt = HasAsciiLetter(name) ? l.names.find(name) : std::nullopt) {
-    m.name = *spelt;
-    m.found = true;
-  } else {
-    m.name = name;
-  }
+  bool exact = false;
+  const std::optional<std::string_view> spelt = it->second.names.match(name, exact);
+  m.name = spelt ? *spelt : name;
+  m.found = spelt.has_value();
+  m.exact = exact;
   return m;
 }
 
@@ -241,6 +237,7 @@ void DirCache::forgetBelow(const std::string& dir) {
 }
 
 void DirCache::clear() {
+  ++drops_;
   dirs_.clear();
   recent_.fill(dirs_.end());
   byWd_.clear();

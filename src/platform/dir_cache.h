@@ -52,6 +52,13 @@ struct DirVersion {
 
 class DirCache {
  public:
+  struct Listing {
+    DirStamp stamp;
+    NameSet names;
+    int wd = -1;  // watch number, -1 when not watched
+    uint64_t generation = 0;  // changes with every change to the names
+  };
+
   // Applies the change notices that arrived; called before anything cached
   // is used.
   void sync();
@@ -67,7 +74,7 @@ class DirCache {
     bool exact = false;
   };
   // For a watched directory, `name` looked up in its listing: the exact
-  // spelling first, then without regard to case. Nothing when not watched,
+  // spelling first, then without regard to case (NameSet::match). Nothing when not watched,
   // or when `dirStat` (a stat of `dir` just taken, if given) shows that the
   // path leads to another directory now.
   std::optional<Match> findWatched(const std::string& dir, std::string_view name,
@@ -81,6 +88,21 @@ class DirCache {
                                   const struct stat* dirStat = nullptr, DirVersion* version = nullptr);
   // Whether `dir` still shows `version`.
   bool unchanged(const std::string& dir, const DirVersion& version);
+
+  // A watched listing kept by a caller between calls, to be asked without
+  // finding it by its path again: the watched listing of `dir`, or null. The
+  // pointer stays good while drops() shows the count it was taken at; its
+  // generation tells whether its names changed since.
+  Listing* watchedListing(const std::string& dir) {
+    auto it = locate(dir);
+    return it != dirs_.end() && it->second.wd >= 0 ? &it->second : nullptr;
+  }
+  uint64_t drops() const { return drops_; }
+  // This process added an entry to the directory of the watched listing `l`.
+  void noteAdded(Listing& l, std::string_view name) {
+    l.names.add(name);
+    changed(l);
+  }
 
   // Records a listing just read by someone else (the wildcard search);
   // `before` is the directory's stat taken before reading it.
@@ -102,12 +124,6 @@ class DirCache {
   size_t bytesHeld() const;
 
  private:
-  struct Listing {
-    DirStamp stamp;
-    NameSet names;
-    int wd = -1;  // watch number, -1 when not watched
-    uint64_t generation = 0;
-  };
   using Map = std::map<std::string, Listing>;
   // The listing of `dir`, or end(). The few used last are tried first, the
   // last one first: a file's path asks for the same directories as the one
@@ -149,6 +165,7 @@ class DirCache {
   std::unordered_map<int, Map::iterator> byWd_;  // the watched listings
   DirWatch watch_;
   uint64_t generations_ = 0;
+  uint64_t drops_ = 0;  // listings dropped so far (see watchedListing())
   bool watching_ = true;
   std::string below_;  // a path put together in sync(), kept for its buffer
 };

@@ -28,6 +28,14 @@ struct DosPath {
 DosPath ParseDosPath(std::string_view text);
 void ParseDosPath(std::string_view text, DosPath& out);
 
+// The place of the last "\\" or "/" of a path text, or npos.
+inline size_t LastSeparator(std::string_view text) {
+  for (size_t i = text.size(); i-- > 0;) {
+    if (text[i] == '\\' || text[i] == '/') return i;
+  }
+  return std::string_view::npos;
+}
+
 // Case-insensitive order, ties broken by bytes, for a stable listing order.
 bool NameLess(std::string_view a, std::string_view b);
 bool HasAsciiLetter(std::string_view text);

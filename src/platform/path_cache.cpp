@@ -2,7 +2,7 @@
 
 namespace ek {
 
-const std::string* PathCache::find(const std::string& key, DirCache& cache, struct stat& dirStat,
+const PathCache::Entry* PathCache::find(const std::string& key, DirCache& cache, struct stat& dirStat,
                                    bool& statted) {
   statted = false;
   auto it = entries_.find(key);
@@ -19,20 +19,20 @@ const std::string* PathCache::find(const std::string& key, DirCache& cache, stru
     statted = ::stat(e.resolved.c_str(), &dirStat) == 0;
     holds = statted && S_ISDIR(dirStat.st_mode);
   }
-  if (holds) return &e.resolved;
+  if (holds) return &e;
   entries_.erase(it);
   statted = false;
   return nullptr;
 }
 
-void PathCache::store(const std::string& key, const std::string& resolved,
-                      std::vector<Check> checks, bool complete) {
+const PathCache::Entry& PathCache::store(const std::string& key, const std::string& resolved,
+                                        std::vector<Check> checks, bool complete) {
   if (entries_.size() >= kMaxEntries) entries_.clear();
   Entry e;
   e.resolved = resolved;
   e.checks = std::move(checks);
   e.complete = complete;
-  entries_.insert_or_assign(key, std::move(e));
+  return entries_.insert_or_assign(key, std::move(e)).first->second;
 }
 
 }  // namespace ek

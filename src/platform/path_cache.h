@@ -27,24 +27,24 @@ class PathCache {
     DirVersion version;
   };
 
-  // The host directory stored for `key` when the entry still holds; null
-  // otherwise. `statted` tells whether `dirStat` was filled with a stat of
-  // it just taken.
-  const std::string* find(const std::string& key, DirCache& cache, struct stat& dirStat, bool& statted);
-  // `complete`: the checks cover every component.
-  void store(const std::string& key, const std::string& resolved, std::vector<Check> checks,
-             bool complete);
+  struct Entry {
+    std::string resolved;  // the host directory
+    std::vector<Check> checks;
+    bool complete = false;  // the checks cover every component
+  };
+
+  // The entry stored for `key` when it still holds; null otherwise.
+  // `statted` tells whether `dirStat` was filled with a stat of its
+  // directory just taken.
+  const Entry* find(const std::string& key, DirCache& cache, struct stat& dirStat, bool& statted);
+  const Entry& store(const std::string& key, const std::string& resolved, std::vector<Check> checks,
+                     bool complete);
   void clear() { entries_.clear(); }
 
  private:
   // Entries are dropped all at once beyond this many (a node uses a few
   // hundred directories at most in one run).
   static constexpr size_t kMaxEntries = 4096;
-  struct Entry {
-    std::string resolved;
-    std::vector<Check> checks;
-    bool complete = false;
-  };
   std::unordered_map<std::string, Entry> entries_;
 };
 

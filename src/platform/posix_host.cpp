@@ -188,6 +188,7 @@ void PosixHost::mapDrive(char letter, std::string hostDir) {
   if (i < 0) return;
   root_[i] = NormalizeHost(hostDir);
   cwd_[i] = root_[i];
+  texts_.clear();
 }
 
 std::string PosixHost::driveRoot(char letter) const {
@@ -251,10 +252,52 @@ PosixHost::Lookup PosixHost::lookup(const std::string& dir, std::string_view nam
   return l;
 }
 
-PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
+bool PosixHost::resolveKnown(std::string_view text, Resolved& r) {
+  const size_t sep = LastSeparator(text);
+  if (sep == std::string_view::npos) return false;
+  const std::string_view leaf = text.substr(sep + 1);
+  if (leaf.empty() || leaf == "." || leaf == "..") return false;
+  const DirTextCache::Entry* known = texts_.find(text.substr(0, sep), cache_);
+  if (!known) return false;
+  bool exact = false;
+  const std::optional<std::string_view> spelt = known->listing->names.match(leaf, exact);
+  const std::string_view name = spelt ? *spelt : leaf;
+  r.path.assign(known->host);
+  AppendComponent(r.path, name);
+  r.parent.assign(known->host);
+  r.leaf.assign(name);
+  r.written.assign(leaf);
+  r.drive = known->drive;
+  r.found = spelt.has_value();
+  r.unmapped = false;
+  r.parentListing = known->listing;
+  return true;
+}
+
+void PosixHost::rememberDirectoryText(std::string_view dirText, const Resolved& r,
+                                      const std::vector<PathCache::Check>& checks) {
+  DirTextCache::Entry e;
+  e.listing = cache_.watchedListing(r.parent);
+  if (!e.listing) return;
+  e.checks.reserve(checks.size());
+  for (const PathCache::Check& c : checks) {
+    if (c.version.generation == 0) return;
+    const DirCache::Listing* l = cache_.watchedListing(c.dir);
+    if (!l || l->generation != c.version.generation) return;
+    e.checks.push_back({l, l->generation});
+  }
+  e.host = r.parent;
+  e.drive = r.drive;
+  e.drops = cache_.drops();
+  texts_.store(dirText, std::move(e));
+}
+
+void PosixHost::resolve(std::string_view text, bool createNew, Resolved& r) {
+  cache_.sync();
+  if (resolveKnown(text, r)) return;
   DosPath& p = parsed_;
   ParseDosPath(text, p);
-  Resolved r;
+  r = Resolved();
   r.drive = p.drive ? p.drive : drive_;
   const int di = r.drive - 'A';
   const std::string& root = root_[di];
@@ -271,11 +314,10 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
     noteUnmapped(r.drive);
     r.unmapped = true;
     errno = ENOENT;
-    return r;
+    return;
   }
   const std::string_view floor =
       (p.anchor != DosPath::Anchor::HostRoot && !root.empty() && Under(cur, root)) ? std::string_view(root) : "/";
-  cache_.sync();
   size_t foundLength = cur.size();  // leading part of `cur` known to exist
 
   // The directory part of a path without "." or ".." is remembered once
@@ -288,14 +330,15 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
   bool haveDirStat = false;
   bool trusted = true;  // every directory so far answered from a watched listing
   size_t first = 0;
+  const PathCache::Entry* dirEntry = nullptr;  // of the directory part, once resolved
   if (plain) {
     key = cur;
     for (size_t i = 0; i < dirParts; ++i) {
       key += '\0';
       key += p.parts[i];
     }
-    if (const std::string* known = paths_.find(key, cache_, dirStat, haveDirStat)) {
-      cur = *known;
+    if ((dirEntry = paths_.find(key, cache_, dirStat, haveDirStat))) {
+      cur = dirEntry->resolved;
       foundLength = cur.size();
       first = dirParts;
       trusted = !haveDirStat;  // an entry whose checks cover every component
@@ -303,6 +346,7 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
   }
   std::vector<PathCache::Check> checks;
   bool complete = true;  // every component left a version to check
+  bool dirTrusted = false;  // `trusted` once the directory part was resolved
   for (size_t i = first; i < p.parts.size(); ++i) {
     const std::string_view part = p.parts[i];
     const bool leaf = i + 1 == p.parts.size();
@@ -312,6 +356,7 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
       foundLength = std::min(foundLength, cur.size());
       continue;
     }
+    if (leaf) dirTrusted = trusted;
     if (foundLength == cur.size()) {
       Lookup l = lookup(cur, part, leaf && haveDirStat ? &dirStat : nullptr, leaf && createNew,
                         trusted);
@@ -329,7 +374,7 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
     }
     if (plain && first == 0 && i + 1 == dirParts && foundLength == cur.size() &&
         ::stat(cur.c_str(), &dirStat) == 0 && S_ISDIR(dirStat.st_mode)) {
-      paths_.store(key, cur, std::move(checks), complete);
+      dirEntry = &paths_.store(key, cur, std::move(checks), complete);
       haveDirStat = true;
     }
   }
@@ -344,13 +389,19 @@ PosixHost::Resolved PosixHost::resolve(std::string_view text, bool createNew) {
   if (!p.parts.empty() && p.parts.back() != "." && p.parts.back() != "..")
     r.written = p.parts.back();
   r.path = std::move(cur);
-  return r;
+  // A directory found through watched listings only, by a text that names
+  // its file last, is known by that text from now on.
+  const size_t sep = LastSeparator(text);
+  if (dirEntry && dirEntry->complete && dirTrusted && dirEntry->checks.size() == dirParts &&
+      !r.written.empty() && sep != std::string_view::npos && text.substr(sep + 1) == r.written)
+    rememberDirectoryText(text.substr(0, sep), r, dirEntry->checks);
 }
 
 std::string PosixHost::hostPath(std::string_view path) { return resolve(path).path; }
 
 std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
-  Resolved r = resolve(path, mode == OpenMode::CreateNew);
+  Resolved& r = opened_;
+  resolve(path, mode == OpenMode::CreateNew, r);
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
@@ -398,7 +449,12 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
       return nullptr;
     }
   }
-  if (!r.found) cache_.noteAdded(r.parent, r.leaf);
+  if (!r.found) {
+    if (r.parentListing)
+      cache_.noteAdded(*r.parentListing, r.leaf);
+    else
+      cache_.noteAdded(r.parent, r.leaf);
+  }
   return std::make_unique<PosixFile>(fd, lastError_);
 }
 
@@ -475,7 +531,7 @@ bool PosixHost::remove(std::string_view path) {
   if (S_ISDIR(st.st_mode)) {
     if (::rmdir(r.path.c_str()) != 0) return fail();
     cache_.forget(r.path);
-    paths_.clear();
+    forgetPaths();
   } else if (::unlink(r.path.c_str()) != 0) {
     return fail();
   }
@@ -512,7 +568,7 @@ bool PosixHost::rename(std::string_view from, std::string_view to) {
   cache_.noteAdded(b.parent, target.substr(target.rfind('/') + 1));
   if (isDir) {
     cache_.forget(a.path);
-    paths_.clear();
+    forgetPaths();
   }
   return true;
 }
@@ -540,7 +596,7 @@ bool PosixHost::removeTree(std::string_view path) {
   const bool emptied = EmptyDirectoryAt(dir);
   const bool removed = emptied && ::rmdir(r.path.c_str()) == 0;
   cache_.forget(r.path);
-  paths_.clear();
+  forgetPaths();
   if (!removed) return fail();
   cache_.noteRemoved(r.parent, r.leaf);
   return true;
@@ -619,6 +675,7 @@ bool PosixHost::setCurrentDrive(char drive) {
     errno = ENOENT;
     return fail();
   }
+  if (drive_ != 'A' + i) texts_.clear();
   drive_ = static_cast<char>('A' + i);
   return true;
 }
@@ -646,6 +703,7 @@ bool PosixHost::changeDirectory(std::string_view path) {
     return fail();
   }
   cwd_[r.drive - 'A'] = r.path;
+  texts_.clear();
   return true;
 }
 
@@ -830,7 +888,7 @@ ChildResult PosixHost::spawn(const std::vector<std::string>& argv) {
   }
   // The child may have changed any directory.
   cache_.clear();
-  paths_.clear();
+  forgetPaths();
   if (n == static_cast<ssize_t>(sizeof childError)) {
     result.code = -1;
     result.error = childError;

@@ -16,7 +16,8 @@
 // Letter case: each component of a path is looked up exactly first, then
 // without regard to ASCII case through a cache of directory listings
 // (see dir_cache.h); directory parts once resolved are remembered (see
-// path_cache.h). A new file or directory takes the spelling it is given,
+// path_cache.h), and so are the texts of directories answered from watched
+// listings (see dir_text_cache.h). A new file or directory takes the spelling it is given,
 // in the directory so found, unless an entry differing only in case exists.
 #pragma once
 
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "platform/dir_cache.h"
+#include "platform/dir_text_cache.h"
 #include "platform/dos_name.h"
 #include "platform/host.h"
 #include "platform/path_cache.h"
@@ -47,7 +49,7 @@ class PosixHost : public Host {
   // directories' stamps (for tests; notices are used where available).
   void useChangeNotices(bool on) {
     cache_.setWatching(on);
-    paths_.clear();
+    forgetPaths();
   }
   // Stores an errno for lastErrorText() (used by decorators that fail a call).
   void setLastError(int error) { *lastError_ = error; }
@@ -111,9 +113,31 @@ class PosixHost : public Host {
     char drive = 0;      // the drive the path was taken on
     bool found = false;  // every component exists
     bool unmapped = false;  // on a drive that names no directory (path "")
+    // The watched listing of `parent`, when the path was answered from a
+    // directory text resolved before (see dir_text_cache.h).
+    DirCache::Listing* parentListing = nullptr;
   };
   // `createNew`: the path is about to be made with O_EXCL.
-  Resolved resolve(std::string_view path, bool createNew = false);
+  Resolved resolve(std::string_view path, bool createNew = false) {
+    Resolved r;
+    resolve(path, createNew, r);
+    return r;
+  }
+  // The same into `r`, whose room is reused.
+  void resolve(std::string_view path, bool createNew, Resolved& r);
+  // `path` resolved from the entry of its directory text, when there is one
+  // that holds.
+  bool resolveKnown(std::string_view path, Resolved& r);
+  // Remembers `r.parent` by `dirText`, the text of `r` before its last
+  // separator, when every component of it was found in a watched listing
+  // (`checks`: those listings) and its own listing is watched.
+  void rememberDirectoryText(std::string_view dirText, const Resolved& r,
+                             const std::vector<PathCache::Check>& checks);
+  // Forgets every directory resolved before.
+  void forgetPaths() {
+    paths_.clear();
+    texts_.clear();
+  }
   // One component looked up in `dir` (whose stat the caller may have just
   // taken): its spelling on disk, or `name` when missing.
   struct Lookup {
@@ -139,6 +163,8 @@ class PosixHost : public Host {
   std::shared_ptr<int> lastError_ = std::make_shared<int>(0);
   DirCache cache_;
   PathCache paths_;
+  DirTextCache texts_;
+  Resolved opened_;       // the path in hand in open(), kept for its room
   DosPath parsed_;        // the path in hand in resolve(), kept for its room
   std::string pathKey_;   // its key in paths_, likewise
 };

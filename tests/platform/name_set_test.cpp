@@ -26,6 +26,21 @@ TEST(NameSet, FindsWithoutCaseFirstSpellingInByteOrder) {
       {"12.MSG", "12.msg"}, {"12.ms", "<none>"}, {"2.msg", "<none>"}, {"", "<none>"},
   };
   for (const auto& c : cases) EXPECT_EQ(Found(s, c.query), c.expect) << c.query;
+  // match() takes the spelling asked for first, when held.
+  struct Match {
+    const char* query;
+    const char* expect;
+    bool exact;
+  } matches[] = {
+      {"x.pkt", "x.pkt", true}, {"X.Pkt", "X.Pkt", true}, {"X.pKT", "X.PKT", false},
+      {"areas.bbs", "Areas.Bbs", false}, {"12.msg", "12.msg", true}, {"2.msg", "<none>", false},
+  };
+  for (const auto& m : matches) {
+    bool exact = !m.exact;
+    auto f = s.match(m.query, exact);
+    EXPECT_EQ(f ? std::string(*f) : "<none>", m.expect) << m.query;
+    EXPECT_EQ(exact, m.exact) << m.query;
+  }
 
   s.remove("X.PKT");
   s.remove("x.PKT");  // not held as spelt: nothing happens
