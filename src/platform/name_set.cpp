@@ -17,14 +17,39 @@ bool SameNoCase(const char* p, std::string_view name) {
   return p[name.size()] == '\0';
 }
 
+// The ASCII capitals of eight bytes at once made small letters.
+uint64_t LowerWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const uint64_t low7 = w & ~kHigh;
+  const uint64_t fromA = low7 + kOnes * (0x80 - 'A');  // high bit: at least 'A'
+  const uint64_t pastZ = low7 + kOnes * (0x7F - 'Z');  // high bit: beyond 'Z'
+  const uint64_t capital = (fromA ^ pastZ) & ~w & kHigh;
+  return w | (capital >> 2);
+}
+
 }  // namespace
 
 uint64_t NameSet::Hash(std::string_view name) {
-  uint64_t h = 1469598103934665603ULL;  // FNV-1a
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(AsciiLower(c));
-    h *= 1099511628211ULL;
+  // Eight bytes at a time, lower-cased, each word mixed in by a multiply.
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  uint64_t h = name.size() * kMul;
+  const char* p = name.data();
+  size_t n = name.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ LowerWord(w)) * kMul;
+    h ^= h >> 29;
   }
+  if (n > 0) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = (h ^ LowerWord(w)) * kMul;
+  }
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ULL;
+  h ^= h >> 32;
   return h;
 }
 

@@ -400,7 +400,16 @@ void PosixHost::resolve(std::string_view text, bool createNew, Resolved& r) {
 std::string PosixHost::hostPath(std::string_view path) { return resolve(path).path; }
 
 std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
-  Resolved& r = opened_;
+  // The room of the path opened before is reused; an open from within this
+  // one (by a notice sent while resolving) takes its own.
+  Resolved nested;
+  Resolved& r = opening_ ? nested : opened_;
+  struct Opening {
+    bool& flag;
+    const bool was;
+    ~Opening() { flag = was; }
+  } opening{opening_, opening_};
+  opening_ = true;
   resolve(path, mode == OpenMode::CreateNew, r);
   int flags = O_CLOEXEC;
   switch (mode) {

@@ -164,7 +164,8 @@ class PosixHost : public Host {
   DirCache cache_;
   PathCache paths_;
   DirTextCache texts_;
-  Resolved opened_;       // the path in hand in open(), kept for its room
+  Resolved opened_;       // the path open() had last, kept for its room
+  bool opening_ = false;  // open() is running (and using opened_)
   DosPath parsed_;        // the path in hand in resolve(), kept for its room
   std::string pathKey_;   // its key in paths_, likewise
 };

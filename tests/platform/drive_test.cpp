@@ -69,6 +69,23 @@ TEST(PosixHostStart, UnmappedDriveNamesNoDirectory) {
   }
 }
 
+// The notice of an unmapped drive may itself open a file (a status log):
+// the open that sent it still fails, and the log is written, not replaced.
+TEST_F(PlatformHostTest, NoticeThatOpensAFileWhileAnOpenFails) {
+  ::unsetenv("EK_DRIVE_Q");
+  PosixHost fresh;
+  fresh.mapDrive('C', dir.path());
+  dir.writeFile("ek.log", "before\n");
+  fresh.setNoticeSink([&](std::string_view line) {
+    auto log = fresh.open("C:\\EK.LOG", OpenMode::Append);
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(log->writeAll(std::string(line.substr(0, 9)) + "\n"));
+  });
+  EXPECT_EQ(fresh.open("Q:\\Area\\1.Msg", OpenMode::Create), nullptr);
+  EXPECT_EQ(fresh.lastErrorText(), std::strerror(ENOENT));
+  EXPECT_EQ(dir.readFile("ek.log"), "before\n!Drive Q:\n");
+}
+
 TEST_F(PlatformHostTest, EachDriveKeepsItsCurrentDirectory) {
   ScratchDir other;
   other.makeDir("Pkt/In");

@@ -15,15 +15,19 @@ std::string Found(const NameSet& s, std::string_view name) {
 
 TEST(NameSet, FindsWithoutCaseFirstSpellingInByteOrder) {
   NameSet s;
-  for (const char* n : {"x.pkt", "X.PKT", "X.Pkt", "Areas.Bbs", "12.msg"}) s.add(n);
+  for (const char* n : {"x.pkt", "X.PKT", "X.Pkt", "Areas.Bbs", "12.msg", "Long Name Of A Packet.Pkt",
+                        "\xC4rger.txt"})
+    s.add(n);
   s.add("X.PKT");  // held once
-  EXPECT_EQ(s.size(), 5u);
+  EXPECT_EQ(s.size(), 7u);
   struct Case {
     const char* query;
     const char* expect;
   } cases[] = {
       {"x.pkt", "X.PKT"}, {"X.pKT", "X.PKT"}, {"AREAS.BBS", "Areas.Bbs"},
       {"12.MSG", "12.msg"}, {"12.ms", "<none>"}, {"2.msg", "<none>"}, {"", "<none>"},
+      {"LONG NAME OF A PACKET.pkt", "Long Name Of A Packet.Pkt"}, {"Long Name Of A Packet.Pk", "<none>"},
+      {"\xC4RGER.TXT", "\xC4rger.txt"}, {"\xE4rger.txt", "<none>"},  // only ASCII letters fold
   };
   for (const auto& c : cases) EXPECT_EQ(Found(s, c.query), c.expect) << c.query;
   // match() takes the spelling asked for first, when held.
@@ -49,7 +53,7 @@ TEST(NameSet, FindsWithoutCaseFirstSpellingInByteOrder) {
   EXPECT_EQ(Found(s, "x.pkt"), "x.pkt");
   s.remove("x.pkt");
   EXPECT_EQ(Found(s, "X.PKT"), "<none>");
-  EXPECT_EQ(s.size(), 2u);
+  EXPECT_EQ(s.size(), 4u);
 }
 
 // Many names, removed and added again, as a directory of stored messages
