@@ -478,7 +478,9 @@ void RunArchiverCase(const ArchiverCase& c) {
     ASSERT_EQ(members.size(), membersBefore.size() + 1) << Joined(members);
     EXPECT_EQ(node.member(bundle, members.back()), packet);
   }
-  if (c.bundleBefore) EXPECT_EQ(node.member(bundle, "11111111.PKT"), older);
+  if (c.bundleBefore) {
+    EXPECT_EQ(node.member(bundle, "11111111.PKT"), older);
+  }
   EXPECT_EQ(node.names(), bundle + " 00fa0014.CLO");
   EXPECT_EQ(node.read("Outbound/00fa0014.CLO"), node.bundleLine(20));
 }
