@@ -15,8 +15,10 @@ namespace ek {
 
 namespace {
 
-// At most this many bytes of neighbouring records go out in one write.
-constexpr size_t kDupeFlushBytes = 256 * 1024;
+// At most this many bytes of neighbouring records go out in one write: five
+// records at the default size, so that a flush of every area of a node
+// holds little memory and still takes few calls.
+constexpr size_t kDupeFlushBytes = 64 * 1024;
 
 // Whether the stored tag `tag` (up to its NUL, at most 49 characters) is
 // `wanted` (at most 49 characters), letter case ignored.
