@@ -38,19 +38,32 @@ bool StillRunning(pid_t pid) {
   return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
+// The lock another run of ek would hold on the node's configuration: its
+// descriptor, or -1.
+int HoldNode(const ScratchDir& dir) {
+  const int held = ::open(dir.path("Ek.Cfg").c_str(), O_RDONLY | O_CLOEXEC);
+  if (held >= 0 && ::flock(held, LOCK_EX) != 0) {
+    ::close(held);
+    return -1;
+  }
+  return held;
+}
+
+ek_test::EkOptions TossIn(const ScratchDir& dir) {
+  ek_test::EkOptions options;
+  options.args = {"TOSS"};
+  options.cwd = dir.path();
+  return options;
+}
+
 // The test holds the lock another run of ek would hold. While it does, the
 // second run must not have read its configuration (no log) nor touched the
 // inbound; once the lock is let go it tosses as usual.
 TEST_F(TossNode, SecondRunWaitsForTheRunHoldingTheNode) {
   packet("00000001.PKT", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "waited")).bytes(), 5);
-  const int held = ::open(dir.path("Ek.Cfg").c_str(), O_RDONLY | O_CLOEXEC);
+  const int held = HoldNode(dir);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-
-  ek_test::EkOptions options;
-  options.args = {"TOSS"};
-  options.cwd = dir.path();
-  ek_test::EkProcess ek(options);
+  ek_test::EkProcess ek(TossIn(dir));
   ASSERT_TRUE(ek.started());
   ASSERT_TRUE(OpensFile(ek.pid(), dir.path("Ek.Cfg")));
   for (int i = 0; i < 3; ++i) {
@@ -72,13 +85,9 @@ TEST_F(TossNode, SecondRunWaitsForTheRunHoldingTheNode) {
 // A break ends the wait as it ends a run, and nothing is touched.
 TEST_F(TossNode, BreakEndsTheWaitForTheNode) {
   packet("00000001.PKT", PacketBuilder(kLink, kUs).message(Echo("NET_DEV", "kept")).bytes(), 5);
-  const int held = ::open(dir.path("Ek.Cfg").c_str(), O_RDONLY | O_CLOEXEC);
+  const int held = HoldNode(dir);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  ek_test::EkOptions options;
-  options.args = {"TOSS"};
-  options.cwd = dir.path();
-  ek_test::EkProcess ek(options);
+  ek_test::EkProcess ek(TossIn(dir));
   ASSERT_TRUE(ek.started());
   ASSERT_TRUE(OpensFile(ek.pid(), dir.path("Ek.Cfg")));
   ek.sendSignal(SIGINT);
