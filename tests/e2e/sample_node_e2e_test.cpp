@@ -3,6 +3,8 @@
 // C: mapped to the copy), examples/posix-node with plain POSIX paths.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -26,8 +28,20 @@ std::string Masked(const std::string& text) {
   std::string out = std::regex_replace(text, std::regex("BEGIN [^\r\n]*"), "BEGIN *");
   out = std::regex_replace(out, std::regex("END [^\r\n]*"), "END *");
   out = std::regex_replace(out, std::regex("Run time: [0-9]+ second"), "Run time: * second");
-  // Outbound packets are named after the clock.
+  // Outbound packets are named after the clock, bundles after the day of
+  // the week.
+  out = std::regex_replace(out, std::regex("(Outbound\\\\[0-9a-f]{8}\\.)[A-Z]{2}([0-9])"), "$1**$2");
   return std::regex_replace(out, std::regex("[0-9a-f]{8}\\.PKT \\("), "*.PKT (");
+}
+
+// The two letters of today that a bundle made now is named with ("SU" on
+// Sundays).
+std::string TodaysBundleDay() {
+  static const char* const kDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  const time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return kDays[local.tm_wday];
 }
 
 std::string ReadSource(const std::string& rel) {
@@ -65,10 +79,11 @@ TEST(SampleNode, TossScanPackTossesItsPacketsAndBundle) {
       << local;
   // PACK bundled each link's packet and listed the bundle in its flow file
   // under the host path, for the mailer; no loose packet is left behind.
-  EXPECT_EQ(dir.listNames("Outbound"),
-            (std::vector<std::string>{".keep", "0000ffec.SU0", "0000fff6.SU0", "00fa0014.FLO", "00fa001e.FLO", "00fa0063.OUT"}));
-  EXPECT_EQ(dir.readFile("Outbound/00fa0014.FLO"), "#" + dir.path() + "/Outbound/0000fff6.SU0\r\n");
-  EXPECT_EQ(dir.readFile("Outbound/00fa001e.FLO"), "#" + dir.path() + "/Outbound/0000ffec.SU0\r\n");
+  const std::string day = TodaysBundleDay();
+  EXPECT_EQ(dir.listNames("Outbound"), (std::vector<std::string>{".keep", "0000ffec." + day + "0", "0000fff6." + day + "0",
+                                                                 "00fa0014.FLO", "00fa001e.FLO", "00fa0063.OUT"}));
+  EXPECT_EQ(dir.readFile("Outbound/00fa0014.FLO"), "#" + dir.path() + "/Outbound/0000fff6." + day + "0\r\n");
+  EXPECT_EQ(dir.readFile("Outbound/00fa001e.FLO"), "#" + dir.path() + "/Outbound/0000ffec." + day + "0\r\n");
 }
 
 // A node written in DOS form keeps its console and log texts byte for byte
@@ -79,8 +94,8 @@ TEST(SampleNode, DosFormNodeKeepsItsConsoleAndLogBytes) {
   std::filesystem::copy(kExamples + "node", dir.path(), std::filesystem::copy_options::recursive);
   ek_test::EkResult r = ek_test::RunEk({"TOSS", "SCAN", "PACK"}, dir.path(), {{"EK_DRIVE_C", dir.path()}});
   EXPECT_EQ(r.exitCode, 4);
-  EXPECT_EQ(Masked(r.out), ReadSource("tests/e2e/data/dos_sample.console"));
-  EXPECT_EQ(Masked(dir.readFile("Ek.Log")), ReadSource("tests/e2e/data/dos_sample.log"));
+  EXPECT_EQ(Masked(r.out), Masked(ReadSource("tests/e2e/data/dos_sample.console")));
+  EXPECT_EQ(Masked(dir.readFile("Ek.Log")), Masked(ReadSource("tests/e2e/data/dos_sample.log")));
   // Files under configured names take the spelling written in Ek.Cfg.
   const std::vector<std::string> names = dir.listNames();
   for (const char* name : {"Ek.Log", "Echotoss.Log", "Rivazid.Dat"}) {
