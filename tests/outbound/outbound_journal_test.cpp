@@ -37,6 +37,16 @@ class OutboundJournalTest : public ::testing::Test {
     dir.writeFile("Echo/1.MSG", BuildHighWaterMarkFile(LocalTime{}, false, 5, 9));
   }
 
+  // A packet in hand whose toss made the writes of writeAll() and has stored
+  // its messages below offset 300.
+  void tossUpTo300(RunState& run) {
+    run.journal.active = true;
+    run.journal.packet = kPacket;
+    BeginOutboundPacket(run, kPacket);
+    writeAll(run);
+    run.outJournal.below = 300;
+  }
+
   // Records and makes the writes of a flush and a scanned message: the old
   // packet grows, a new one is made, the message gets a new header and
   // SEEN-BY lines after its text.
@@ -115,11 +125,7 @@ TEST_F(OutboundJournalTest, AConfirmationThatMayWaitGoesOutWithTheNextRecords) {
     dir.writeFile("Echo/1.MSG", BuildHighWaterMarkFile(LocalTime{}, false, 5, 9));
     {
       RunState run(host);
-      run.journal.active = true;
-      run.journal.packet = kPacket;
-      BeginOutboundPacket(run, kPacket);
-      writeAll(run);
-      run.outJournal.below = 300;
+      tossUpTo300(run);
       const std::string before = dir.readFile("EKOUT.JNL");
       ConfirmOutboundWrites(run, true);
       EXPECT_EQ(dir.readFile("EKOUT.JNL"), before);
@@ -146,11 +152,7 @@ TEST_F(OutboundJournalTest, AWaitingConfirmationIsWrittenByTheNextOneOrTheEnd) {
     SCOPED_TRACE(byEnd ? "end of the outbound work" : "next confirmation");
     {
       RunState run(host);
-      run.journal.active = true;
-      run.journal.packet = kPacket;
-      BeginOutboundPacket(run, kPacket);
-      writeAll(run);
-      run.outJournal.below = 300;
+      tossUpTo300(run);
       ConfirmOutboundWrites(run, true);
       if (byEnd) {
         EndOutboundJournal(run);
