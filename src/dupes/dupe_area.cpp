@@ -87,18 +87,18 @@ CacheEntry* Held(DupeRecordCache& cache, size_t slot) {
   return &cache.bySlot[slot];
 }
 
+// Takes a record out of the order of use (it becomes the current one, or
+// leaves memory).
 void Unlink(DupeRecordCache& cache, uint16_t slot) {
   CacheEntry& entry = cache.bySlot[slot];
   (entry.newer != kNone ? cache.bySlot[entry.newer].older : cache.newest) = entry.older;
   (entry.older != kNone ? cache.bySlot[entry.older].newer : cache.oldest) = entry.newer;
   entry.newer = entry.older = kNone;
-  entry.held = false;
   --cache.held;
 }
 
 void LinkNewest(DupeRecordCache& cache, uint16_t slot) {
   CacheEntry& entry = cache.bySlot[slot];
-  entry.held = true;
   entry.older = cache.newest;
   entry.newer = kNone;
   (cache.newest != kNone ? cache.bySlot[cache.newest].newer : cache.oldest) = slot;
@@ -106,31 +106,38 @@ void LinkNewest(DupeRecordCache& cache, uint16_t slot) {
   ++cache.held;
 }
 
-// Forgets the record of `slot` held in memory.
+// Forgets the record of `slot` held in memory (not the current one).
 void Drop(DupeRecordCache& cache, uint16_t slot) {
   Unlink(cache, slot);
-  cache.bySlot[slot].dirty = false;
-  cache.bySlot[slot].record = DupeRecord{};
+  CacheEntry& entry = cache.bySlot[slot];
+  entry.held = false;
+  entry.dirty = false;
+  entry.record = DupeRecord{};
+}
+
+// The entry for the record of `slot`, made when the slots held end below it.
+CacheEntry& EntryOf(DupeRecordCache& cache, size_t slot) {
+  if (cache.bySlot.size() <= slot) cache.bySlot.resize(slot + 1);
+  return cache.bySlot[slot];
 }
 
 // Makes the record of `slot`, as the file would hold it now, the current
-// one: from memory when it is there (then moved out of the cache), else
-// read.
+// one: where memory holds it already, else read.
 void TakeRecord(DupeDatabase& db, size_t slot) {
-  CacheEntry* entry = Held(db.cache, slot);
-  if (entry == nullptr) {
-    db.recordDirty = false;
+  if (Held(db.cache, slot)) {
+    Unlink(db.cache, static_cast<uint16_t>(slot));
+  } else {
     ReadRecordBytes(db, slot);
-    db.record = DecodeDupeRecord(db.buffer);
-    return;
+    CacheEntry& entry = EntryOf(db.cache, slot);
+    entry.record = DecodeDupeRecord(db.buffer);
+    entry.held = true;
+    entry.dirty = false;
   }
-  db.recordDirty = entry->dirty;
-  entry->dirty = false;
-  Unlink(db.cache, static_cast<uint16_t>(slot));
-  db.record = std::move(entry->record);
+  db.slot = static_cast<uint16_t>(slot);
+  db.currentHeld = true;
 }
 
-// The tag of record `slot` without taking it out of memory.
+// The tag of record `slot` without making it current.
 bool SlotHasTag(DupeDatabase& db, size_t slot, std::string_view wanted) {
   if (CacheEntry* entry = Held(db.cache, slot)) return TagMatches(entry->record.tag.data(), wanted);
   ReadRecordBytes(db, slot);
@@ -149,19 +156,13 @@ bool TrimCache(DupeDatabase& db) {
   return true;
 }
 
-// Puts the current record into memory as the content of its slot. A new or
+// The current record joins the recently used ones, where it is. A new or
 // overlaying record that never took a key has no slot of its own and goes.
 bool StashCurrent(DupeDatabase& db) {
   if (db.storedSinceSelect && !KeepDupeRecord(db)) return false;
-  if (db.newRecord || db.overlay) return true;
-  DupeRecordCache& cache = db.cache;
-  if (Held(cache, db.slot)) Drop(cache, db.slot);
-  if (cache.bySlot.size() <= db.slot) cache.bySlot.resize(db.slot + size_t{1});
-  CacheEntry& entry = cache.bySlot[db.slot];
-  entry.record = std::move(db.record);
-  entry.dirty = db.recordDirty;
-  LinkNewest(cache, db.slot);
-  db.recordDirty = false;
+  if (!db.currentHeld) return true;
+  db.currentHeld = false;
+  LinkNewest(db.cache, db.slot);
   return TrimCache(db);
 }
 
@@ -179,7 +180,6 @@ bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_vi
   db.areaKey = areaKey;
   db.selected = true;
   db.storedSinceSelect = false;
-  db.recordDirty = false;
   std::string_view wanted = StoredTagForm(tag);
 
   // The first record of the key and tag. The slot it was found in last is
@@ -198,7 +198,6 @@ bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_vi
   }
   if (hint < kDupeMaxAreas) {
     TakeRecord(db, hint);
-    db.slot = static_cast<uint16_t>(hint);
     db.newRecord = false;
     db.overlay = false;
     return stashed;
@@ -214,11 +213,12 @@ bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_vi
     db.newRecord = false;
     db.overlay = true;
   }
-  db.record = DupeRecord{};
-  std::copy(wanted.begin(), wanted.end(), db.record.tag.begin());
-  db.record.capacity = NewRecordCapacity(db.header.recordSize, dupes);
-  db.record.nextSlot = 0;
-  db.record.slots.assign(db.record.capacity, DupeKey{});
+  DupeRecord& fresh = db.fresh;
+  fresh = DupeRecord{};
+  std::copy(wanted.begin(), wanted.end(), fresh.tag.begin());
+  fresh.capacity = NewRecordCapacity(db.header.recordSize, dupes);
+  fresh.nextSlot = 0;
+  fresh.slots.assign(fresh.capacity, DupeKey{});
   return stashed;
 }
 
@@ -239,8 +239,12 @@ bool KeepDupeRecord(DupeDatabase& db) {
       if (Held(db.cache, db.slot)) Drop(db.cache, db.slot);
     }
     db.headerDirty = true;
+    CacheEntry& entry = EntryOf(db.cache, db.slot);
+    entry.record = std::move(db.fresh);
+    entry.held = true;
+    db.currentHeld = true;
   }
-  db.recordDirty = true;
+  db.cache.bySlot[db.slot].dirty = true;
   return db.cache.capacity != 0 || FlushDupeDatabase(db);
 }
 
@@ -248,35 +252,25 @@ bool FlushDupeDatabase(DupeDatabase& db) {
   if (!db.file) return true;
   // Every changed record in slot order, so that the file grows from its end
   // as it would record by record; neighbouring slots go out in one write.
-  struct Changed {
-    uint16_t slot;
-    const DupeRecord* record;
-    bool* dirty;
-  };
-  std::vector<Changed> changed;
-  const bool currentChanged = db.recordDirty && !db.newRecord && !db.overlay;
-  std::vector<CacheEntry>& bySlot = db.cache.bySlot;
-  for (size_t slot = 0; slot < std::max<size_t>(bySlot.size(), db.slot + size_t{1}); ++slot) {
-    if (currentChanged && slot == db.slot) changed.push_back({db.slot, &db.record, &db.recordDirty});
-    if (slot < bySlot.size() && bySlot[slot].held && bySlot[slot].dirty) {
-      changed.push_back({static_cast<uint16_t>(slot), &bySlot[slot].record, &bySlot[slot].dirty});
-    }
+  std::vector<CacheEntry*> changed;
+  for (CacheEntry& entry : db.cache.bySlot) {
+    if (entry.held && entry.dirty) changed.push_back(&entry);
   }
   const size_t size = db.header.recordSize;
   const size_t perWrite = std::max<size_t>(1, kDupeFlushBytes / size);
   std::vector<uint8_t> bytes;
   for (size_t first = 0; first < changed.size();) {
     size_t last = first;
-    while (last + 1 < changed.size() && last + 1 - first < perWrite &&
-           changed[last + 1].slot == changed[last].slot + 1) {
+    while (last + 1 < changed.size() && last + 1 - first < perWrite && changed[last + 1] == changed[last] + 1) {
       ++last;
     }
     bytes.assign((last - first + 1) * size, 0);
     for (size_t k = first; k <= last; ++k) {
-      EncodeDupeRecord(*changed[k].record, std::span<uint8_t>(bytes.data() + (k - first) * size, size));
+      EncodeDupeRecord(changed[k]->record, std::span<uint8_t>(bytes.data() + (k - first) * size, size));
     }
-    if (!WriteAt(db, RecordOffset(db, changed[first].slot), bytes.data(), bytes.size())) return false;
-    for (size_t k = first; k <= last; ++k) *changed[k].dirty = false;
+    const size_t slot = static_cast<size_t>(changed[first] - db.cache.bySlot.data());
+    if (!WriteAt(db, RecordOffset(db, slot), bytes.data(), bytes.size())) return false;
+    for (size_t k = first; k <= last; ++k) changed[k]->dirty = false;
     first = last + 1;
   }
   if (db.headerDirty) {

@@ -25,7 +25,7 @@ void SetDupeSlot(DupeRecord& record, size_t slot, const DupeKey& key) {
 
 DupeAnswer CheckAndAddDupe(DupeDatabase& db, bool scanOnly, const DupeKey& key) {
   if (!db.file) return DupeAnswer::New;
-  DupeRecord& record = db.record;
+  DupeRecord& record = db.current();
   // Every slot counts, used or not; a SCAN-only run stores its own
   // messages without asking.
   if (!scanOnly && HoldsDupeKey(record, key)) return DupeAnswer::Duplicate;
@@ -48,7 +48,7 @@ void ConfirmPendingDupe(DupeDatabase& db) { db.pending = false; }
 void TakeBackPendingDupe(DupeDatabase& db) {
   if (!db.pending) return;
   db.pending = false;
-  DupeRecord& record = db.record;
+  DupeRecord& record = db.current();
   if (db.pendingSlot >= record.slots.size()) return;
   SetDupeSlot(record, db.pendingSlot, db.pendingReplaced);
   record.nextSlot = db.pendingNextSlot;

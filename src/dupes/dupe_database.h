@@ -27,21 +27,22 @@
 
 namespace ek {
 
-// The records of areas that are not current, kept in memory by slot, the
-// least recently used first out.
+// The records in memory, by slot: the current one (unless it is new) and
+// those of recently active areas, the least recently used of these first
+// out.
 struct DupeRecordCache {
   static constexpr uint16_t kNone = 0xFFFF;
   struct Entry {
     DupeRecord record;
     bool held = false;   // the record is in memory
     bool dirty = false;  // differs from the file
-    uint16_t newer = kNone;  // neighbours in the order of use
+    uint16_t newer = kNone;  // neighbours in the order of use (not the current record)
     uint16_t older = kNone;
   };
   std::vector<Entry> bySlot;  // grown to the highest slot held
   uint16_t newest = kNone;
   uint16_t oldest = kNone;
-  size_t held = 0;      // records in memory
+  size_t held = 0;      // records in memory besides the current one
   size_t capacity = 0;  // records; 0: every kept change is written at once
 };
 
@@ -55,7 +56,12 @@ struct DupeDatabase {
   std::unique_ptr<File> file;  // none: database off
   std::string fileName;
   DupeFileHeader header;
-  DupeRecord record;              // of the current area
+  // The record of the current area is cache.bySlot[slot].record once it
+  // has a slot in the file, else (new, or to overlay record 2047) `fresh`.
+  DupeRecord& current() { return currentHeld ? cache.bySlot[slot].record : fresh; }
+  const DupeRecord& current() const { return currentHeld ? cache.bySlot[slot].record : fresh; }
+  DupeRecord fresh;
+  bool currentHeld = false;
   std::vector<uint8_t> buffer;    // one record's bytes, for reads and writes
   size_t bufferSlot = kDupeMaxAreas;  // the record `buffer` holds as read, if any
   uint16_t areaKey = 0;           // TagCrc16 of the current area's tag
@@ -65,7 +71,6 @@ struct DupeDatabase {
   bool storedSinceSelect = false; // a key was stored since the last keep
   bool selected = false;          // false: saved (the initial state)
   bool hasCurrent = false;        // a record was selected since opening
-  bool recordDirty = false;       // the current record differs from the file
   bool headerDirty = false;       // the header differs from the file
   DupeRecordCache cache;
   // The slot each area key's record was found in last (SelectDupeRecord).

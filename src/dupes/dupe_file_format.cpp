@@ -1,12 +1,21 @@
 #include "dupes/dupe_file_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 
 #include "base/little_endian.h"
 
 namespace ek {
 
 namespace {
+
+// On a little-endian host a key's words lie in memory as the file holds
+// them, so a ring's slots are copied whole (a flush encodes every slot of
+// every changed record).
+constexpr bool kKeysAsStored = std::endian::native == std::endian::little && sizeof(DupeKey) == kDupeKeySize &&
+                               std::has_unique_object_representations_v<DupeKey>;
 
 uint16_t Get16(std::span<const uint8_t> in, size_t at) { return ek::Get16(in.data(), at); }
 void Put16(std::span<uint8_t> out, size_t at, uint16_t value) { ek::Put16(out.data(), at, value); }
@@ -49,19 +58,24 @@ uint16_t NewRecordCapacity(uint16_t recordSize, uint16_t dupes) {
 }
 
 void EncodeDupeRecord(const DupeRecord& record, std::span<uint8_t> out) {
-  std::fill(out.begin(), out.end(), uint8_t{0});
   std::copy(record.tag.begin(), record.tag.end(), out.begin());
   uint16_t capacity = std::min<uint16_t>(record.capacity, RoomFor(out.size()));
   Put16(out, kDupeTagSize, capacity);
   Put16(out, kDupeTagSize + 2, record.nextSlot);
   const size_t stored = std::min<size_t>(capacity, record.slots.size());
   uint8_t* at = out.data() + kDupeRecordFixedSize;
-  for (size_t i = 0; i < stored; ++i, at += kDupeKeySize) {
-    const DupeKey& key = record.slots[i];
-    ek::Put16(at, 0, key.crc);
-    ek::Put16(at, 2, key.date);
-    ek::Put16(at, 4, key.time);
+  if constexpr (kKeysAsStored) {
+    if (stored > 0) std::memcpy(at, record.slots.data(), stored * kDupeKeySize);
+    at += stored * kDupeKeySize;
+  } else {
+    for (size_t i = 0; i < stored; ++i, at += kDupeKeySize) {
+      const DupeKey& key = record.slots[i];
+      ek::Put16(at, 0, key.crc);
+      ek::Put16(at, 2, key.date);
+      ek::Put16(at, 4, key.time);
+    }
   }
+  std::fill(at, out.data() + out.size(), uint8_t{0});
 }
 
 DupeRecord DecodeDupeRecord(std::span<const uint8_t> in) {
@@ -72,8 +86,12 @@ DupeRecord DecodeDupeRecord(std::span<const uint8_t> in) {
   record.nextSlot = Get16(in, kDupeTagSize + 2);
   record.slots.resize(record.capacity);
   const uint8_t* at = in.data() + kDupeRecordFixedSize;
-  for (size_t i = 0; i < record.capacity; ++i, at += kDupeKeySize) {
-    record.slots[i] = DupeKey{ek::Get16(at, 0), ek::Get16(at, 2), ek::Get16(at, 4)};
+  if constexpr (kKeysAsStored) {
+    if (record.capacity > 0) std::memcpy(record.slots.data(), at, size_t{record.capacity} * kDupeKeySize);
+  } else {
+    for (size_t i = 0; i < record.capacity; ++i, at += kDupeKeySize) {
+      record.slots[i] = DupeKey{ek::Get16(at, 0), ek::Get16(at, 2), ek::Get16(at, 4)};
+    }
   }
   return record;
 }

@@ -214,8 +214,8 @@ void ClearNumbers(TossJournal& journal) {
 // Records the duplicate key pending for the message in hand, if any.
 void RecordPendingKey(RunState& run) {
   const DupeDatabase& dupes = run.dupes;
-  if (!dupes.pending || dupes.pendingSlot >= dupes.record.slots.size()) return;
-  PutKeyRecord(run.journal.unsaved, run.areas.current.tag, dupes.record.slots[dupes.pendingSlot]);
+  if (!dupes.pending || dupes.pendingSlot >= dupes.current().slots.size()) return;
+  PutKeyRecord(run.journal.unsaved, run.areas.current.tag, dupes.current().slots[dupes.pendingSlot]);
 }
 
 // Makes the directory's entry the one in hand; true when it was made now,

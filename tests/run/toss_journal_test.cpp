@@ -27,8 +27,8 @@ class TossJournalTest : public ::testing::Test {
     run.dupes.pending = !tag.empty();
     if (!tag.empty()) {
       run.areas.current.tag = std::string(tag);
-      run.dupes.record.slots.assign(4, DupeKey{});
-      run.dupes.record.slots[2] = key;
+      run.dupes.current().slots.assign(4, DupeKey{});
+      run.dupes.current().slots[2] = key;
       run.dupes.pendingSlot = 2;
     }
     if (!JournalBeforeStore(run, directory, number)) return false;
@@ -200,8 +200,8 @@ TEST_F(TossJournalTest, KeysPutOnRecordBeforeADuplicateFileWriteAreTheEndedRunsO
     ASSERT_TRUE(JournalKeysBeforeDupeWrite(run));  // nothing to record: no journal
     EXPECT_FALSE(dir.exists("EKTOSS.JNL"));
     run.areas.current.tag = "PASS";
-    run.dupes.record.slots.assign(4, DupeKey{});
-    run.dupes.record.slots[1] = forwarded;
+    run.dupes.current().slots.assign(4, DupeKey{});
+    run.dupes.current().slots[1] = forwarded;
     run.dupes.pendingSlot = 1;
     run.dupes.pending = true;
     JournalForwarded(run);
