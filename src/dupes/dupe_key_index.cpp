@@ -8,10 +8,12 @@ namespace {
 
 constexpr DupeKey kZeroKey{};
 
-// Chains for a ring: a power of two, about one per four slots.
+// Chains for a ring: a power of two, at least one per slot, so that a key
+// not held (most messages) mostly finds its chain empty: the check then
+// reads one line of the index and nothing of the ring.
 unsigned ChainBits(size_t slotCount) {
   unsigned bits = 0;
-  while ((size_t{1} << bits) * 4 < slotCount) ++bits;
+  while ((size_t{1} << bits) < slotCount) ++bits;
   return bits;
 }
 
