@@ -50,6 +50,8 @@ struct AreaEntry {
   NodeList links;       // parsed from line.links, points cleared
   enum class DirectoryState : uint8_t { kUnchecked, kExists, kMissing };
   DirectoryState directory = DirectoryState::kUnchecked;
+  // Where the area's duplicate record was found last (0xFFFF: not yet).
+  uint16_t dupeSlot = 0xFFFF;
 };
 
 struct CurrentArea {

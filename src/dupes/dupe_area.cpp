@@ -90,18 +90,16 @@ CacheEntry* Held(DupeRecordCache& cache, size_t slot) {
 // Takes a record out of the order of use (it becomes the current one, or
 // leaves memory).
 void Unlink(DupeRecordCache& cache, uint16_t slot) {
-  CacheEntry& entry = cache.bySlot[slot];
-  (entry.newer != kNone ? cache.bySlot[entry.newer].older : cache.newest) = entry.older;
-  (entry.older != kNone ? cache.bySlot[entry.older].newer : cache.oldest) = entry.newer;
-  entry.newer = entry.older = kNone;
+  DupeRecordCache::Link& link = cache.links[slot];
+  (link.newer != kNone ? cache.links[link.newer].older : cache.newest) = link.older;
+  (link.older != kNone ? cache.links[link.older].newer : cache.oldest) = link.newer;
+  link = DupeRecordCache::Link{};
   --cache.held;
 }
 
 void LinkNewest(DupeRecordCache& cache, uint16_t slot) {
-  CacheEntry& entry = cache.bySlot[slot];
-  entry.older = cache.newest;
-  entry.newer = kNone;
-  (cache.newest != kNone ? cache.bySlot[cache.newest].newer : cache.oldest) = slot;
+  cache.links[slot] = DupeRecordCache::Link{kNone, cache.newest};
+  (cache.newest != kNone ? cache.links[cache.newest].newer : cache.oldest) = slot;
   cache.newest = slot;
   ++cache.held;
 }
@@ -117,7 +115,10 @@ void Drop(DupeRecordCache& cache, uint16_t slot) {
 
 // The entry for the record of `slot`, made when the slots held end below it.
 CacheEntry& EntryOf(DupeRecordCache& cache, size_t slot) {
-  if (cache.bySlot.size() <= slot) cache.bySlot.resize(slot + 1);
+  if (cache.bySlot.size() <= slot) {
+    cache.bySlot.resize(slot + 1);
+    cache.links.resize(slot + 1);
+  }
   return cache.bySlot[slot];
 }
 
@@ -169,10 +170,12 @@ bool StashCurrent(DupeDatabase& db) {
 }  // namespace
 
 bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag) {
-  return SelectDupeRecord(db, log, dupes, tag, TagCrc16(tag));
+  uint16_t foundSlot = kDupeMaxAreas;
+  return SelectDupeRecord(db, log, dupes, tag, TagCrc16(tag), foundSlot);
 }
 
-bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag, uint16_t areaKey) {
+bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag, uint16_t areaKey,
+                      uint16_t& foundSlot) {
   if (!db.file) return true;
   bool stashed = !db.hasCurrent || StashCurrent(db);
   db.hasCurrent = true;
@@ -185,14 +188,13 @@ bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_vi
   // The first record of the key and tag. The slot it was found in last is
   // asked first: records are only ever added after the last one or put
   // over record 2047, so no slot before it can have come to hold the tag.
-  auto found = db.foundSlots.find(db.areaKey);
-  size_t hint = found != db.foundSlots.end() ? found->second : kDupeMaxAreas;
+  size_t hint = foundSlot;
   if (hint >= db.header.recordCount || db.header.areaKeys[hint] != db.areaKey || !SlotHasTag(db, hint, wanted)) {
     hint = kDupeMaxAreas;
     for (size_t i = 0; i < db.header.recordCount; ++i) {
       if (db.header.areaKeys[i] != db.areaKey || !SlotHasTag(db, i, wanted)) continue;
       hint = i;
-      db.foundSlots[db.areaKey] = static_cast<uint16_t>(i);
+      foundSlot = static_cast<uint16_t>(i);
       break;
     }
   }

@@ -16,8 +16,11 @@ namespace ek {
 // in memory; one that falls out of memory is written when it was changed --
 // false on a short write then. Nothing while the database is off.
 bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag);
-// The same with the tag's TagCrc16 known already.
-bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag, uint16_t areaKey);
+// The same with the tag's TagCrc16 known already and `foundSlot` the slot
+// the area's record was found in before (any other value when not known),
+// asked first; set to the slot where the record is found.
+bool SelectDupeRecord(DupeDatabase& db, Log& log, uint16_t dupes, std::string_view tag, uint16_t areaKey,
+                      uint16_t& foundSlot);
 
 // Takes the keys stored since the record was selected into the database:
 // a new record gets its slot (the header's record count grows and names the

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -36,10 +35,16 @@ struct DupeRecordCache {
     DupeRecord record;
     bool held = false;   // the record is in memory
     bool dirty = false;  // differs from the file
-    uint16_t newer = kNone;  // neighbours in the order of use (not the current record)
+  };
+  // Neighbours in the order of use of a held record that is not the
+  // current one; apart from the records, so that a switch of areas touches
+  // little memory.
+  struct Link {
+    uint16_t newer = kNone;
     uint16_t older = kNone;
   };
   std::vector<Entry> bySlot;  // grown to the highest slot held
+  std::vector<Link> links;    // by slot, as many as bySlot
   uint16_t newest = kNone;
   uint16_t oldest = kNone;
   size_t held = 0;      // records in memory besides the current one
@@ -73,8 +78,6 @@ struct DupeDatabase {
   bool hasCurrent = false;        // a record was selected since opening
   bool headerDirty = false;       // the header differs from the file
   DupeRecordCache cache;
-  // The slot each area key's record was found in last (SelectDupeRecord).
-  std::unordered_map<uint16_t, uint16_t> foundSlots;
   // The key stored last, until its message is stored too: taken back when
   // that message cannot be written whole (see TakeBackPendingDupe).
   bool pending = false;

@@ -82,7 +82,14 @@ void SelectDupeArea(RunState& run, std::string_view tag) { SelectDupeArea(run, t
 void SelectDupeArea(RunState& run, std::string_view tag, uint16_t areaKey) {
   if (!run.dupes.file) return;
   ReadHighWaterMark(run);
-  if (!SelectDupeRecord(run.dupes, run.log, run.cfg.dupes, tag, areaKey)) DiskFullExit(run);
+  // The slot of the current area's record is kept with its entry of the
+  // area table; without a current entry the record is looked for.
+  const int index = run.areas.current.index;
+  uint16_t unknown = kDupeMaxAreas;
+  uint16_t& foundSlot = index >= 0 && static_cast<size_t>(index) < run.areas.table.size()
+                            ? run.areas.table[static_cast<size_t>(index)].dupeSlot
+                            : unknown;
+  if (!SelectDupeRecord(run.dupes, run.log, run.cfg.dupes, tag, areaKey, foundSlot)) DiskFullExit(run);
 }
 
 void LeaveDupeArea(RunState& run) {
