@@ -1,6 +1,7 @@
 // Selecting and saving the current area's record of the duplicate database.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <span>
 #include <vector>
@@ -260,18 +261,19 @@ bool FlushDupeDatabase(DupeDatabase& db) {
   }
   const size_t size = db.header.recordSize;
   const size_t perWrite = std::max<size_t>(1, kDupeFlushBytes / size);
-  std::vector<uint8_t> bytes;
+  // Every byte is encoded before it is written: no zeros first.
+  std::unique_ptr<uint8_t[]> bytes;
+  if (!changed.empty()) bytes = std::make_unique_for_overwrite<uint8_t[]>(std::min(perWrite, changed.size()) * size);
   for (size_t first = 0; first < changed.size();) {
     size_t last = first;
     while (last + 1 < changed.size() && last + 1 - first < perWrite && changed[last + 1] == changed[last] + 1) {
       ++last;
     }
-    bytes.assign((last - first + 1) * size, 0);
     for (size_t k = first; k <= last; ++k) {
-      EncodeDupeRecord(changed[k]->record, std::span<uint8_t>(bytes.data() + (k - first) * size, size));
+      EncodeDupeRecord(changed[k]->record, std::span<uint8_t>(bytes.get() + (k - first) * size, size));
     }
     const size_t slot = static_cast<size_t>(changed[first] - db.cache.bySlot.data());
-    if (!WriteAt(db, RecordOffset(db, slot), bytes.data(), bytes.size())) return false;
+    if (!WriteAt(db, RecordOffset(db, slot), bytes.get(), (last - first + 1) * size)) return false;
     for (size_t k = first; k <= last; ++k) changed[k]->dirty = false;
     first = last + 1;
   }
