@@ -118,6 +118,7 @@ void FlushForRoom(RunState& run) {
 void EmptyQueue(RunState& run) {
   PacketQueueState& queue = run.queue;
   queue.index.clear();
+  queue.masks.clear();
   queue.writePosition = 0;
   queue.messageFirst = 0;
   // A store grown for the copies of one message is of its own size again.
@@ -129,15 +130,21 @@ void EmptyQueue(RunState& run) {
   queue.freeBytes = run.exportStore.size();
 }
 
+// Room a record of `length` bytes takes, as counted: its mask, its length
+// word and its bytes.
+size_t CountedRoom(const RunState& run, size_t length) { return run.areas.destinations.size() + 2 + length; }
+
 // Moves the records from index `count` on to the start of the store.
 void KeepFrom(RunState& run, size_t count) {
   PacketQueueState& queue = run.queue;
+  const size_t n = run.areas.destinations.size();
   const size_t shift = queue.index[count];
   std::memmove(run.exportStore.data(), run.exportStore.data() + shift, queue.writePosition - shift);
   queue.index.erase(queue.index.begin(), queue.index.begin() + static_cast<std::ptrdiff_t>(count));
   for (size_t& position : queue.index) position -= shift;
+  queue.masks.erase(queue.masks.begin(), queue.masks.begin() + static_cast<std::ptrdiff_t>(count * n));
   queue.writePosition -= shift;
-  queue.freeBytes += shift;
+  queue.freeBytes += shift + count * (n + 2);
   queue.messageFirst = queue.messageFirst > count ? queue.messageFirst - count : 0;
 }
 
@@ -158,6 +165,8 @@ void FlushBeforeMessage(RunState& run) {
 void StartPacketQueue(RunState& run) {
   run.queue.index.clear();
   run.queue.index.reserve(kQueueCapacity);
+  run.queue.masks.clear();
+  run.queue.masks.reserve(kQueueCapacity * run.areas.destinations.size());
   run.queue.writePosition = 0;
   run.queue.freeBytes = run.exportStore.size();
   run.journal.beforeCheckpoint = FlushBeforeMessage;
@@ -168,7 +177,7 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   BreakHold hold(run.host);
   const size_t n = run.areas.destinations.size();
   const size_t length = head.size() + body.size() + trailer.size() + 1;
-  const size_t need = n + 2 + length;
+  const size_t need = CountedRoom(run, length);
   PacketQueueState& queue = run.queue;
   if (queue.suppressed) return;
   if (length > 0xFFFF || (need > run.exportStore.size() && !queue.messageOpen)) {
@@ -185,15 +194,13 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   }
   if (queue.freeBytes < need) {
     if (queue.baseSize == 0) queue.baseSize = run.exportStore.size();
-    run.exportStore.resize(queue.writePosition + need);
+    run.exportStore.resize(std::max(run.exportStore.size(), queue.writePosition + need));
     queue.freeBytes = need;
   }
 
-  char* record = run.exportStore.data() + queue.writePosition;
   const std::vector<uint8_t>& mask = run.areas.destinationMask;
-  for (size_t k = 0; k < n; ++k) record[k] = MaskHas(mask, k) ? 1 : 0;
-  Put16(reinterpret_cast<uint8_t*>(record), n, static_cast<uint16_t>(length));
-  char* out = record + n + 2;
+  for (size_t k = 0; k < n; ++k) queue.masks.push_back(MaskHas(mask, k) ? 1 : 0);
+  char* out = run.exportStore.data() + queue.writePosition;
   std::memcpy(out, head.data(), head.size());
   out += head.size();
   std::memcpy(out, body.data(), body.size());
@@ -202,7 +209,7 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   out[trailer.size()] = '\0';
 
   queue.index.push_back(queue.writePosition);
-  queue.writePosition += need;
+  queue.writePosition += length;
   queue.freeBytes -= need;
   queue.messageHasCopies = true;
 }
@@ -238,14 +245,14 @@ void Flush(RunState& run, bool confirm, size_t count, bool confirmationMayWait) 
   PacketQueueState& queue = run.queue;
   const NodeList& destinations = run.areas.destinations;
   const size_t n = destinations.size();
-  const char* store = run.exportStore.data();
+  const uint8_t* masks = queue.masks.data();
 
   // The packets this flush writes onto are recorded first, in one write
   // with what the scanned messages held, which are then written back.
   std::vector<PacketToWrite> packets;
   for (size_t k = n; k-- > 0;) {
     for (size_t i = 0; i < count; ++i) {
-      if (store[queue.index[i] + k] != 1) continue;
+      if (masks[i * n + k] != 1) continue;
       OpenPacketSlot* open = FindOpenPacket(run.outbound.openPackets, destinations[k], kFlavourNormal);
       packets.push_back({open ? open->path : OutboundPacketPath(run, destinations[k], kFlavourNormal), open});
       break;
@@ -262,20 +269,43 @@ void Flush(RunState& run, bool confirm, size_t count, bool confirmationMayWait) 
   std::vector<char>& assembly = run.exportAssembly;
   const size_t most = queue.writePosition + 2;
   if (assembly.size() < most) assembly.resize(most);
-  store = run.exportStore.data();
+  // The messages of the flush stand from the start of the store to `end`;
+  // the end mark of a write from the store goes over the two bytes after
+  // them (the room counted for the masks keeps them inside the store),
+  // which are put back after the write.
+  const size_t end = count < queue.index.size() ? queue.index[count] : queue.writePosition;
+  const bool inPlace = end + 2 <= run.exportStore.size();
+  char* store = run.exportStore.data();
+  auto messageEnd = [&](size_t i) { return i + 1 < queue.index.size() ? queue.index[i + 1] : queue.writePosition; };
 
   for (size_t k = n; k-- > 0;) {
+    size_t copies = 0;
+    for (size_t i = 0; i < count; ++i) copies += masks[i * n + k] == 1 ? 1 : 0;
+    if (copies == 0) continue;
+    if (copies == count && inPlace) {
+      // Every message of the flush goes there: addressed and written where
+      // they stand.
+      for (size_t i = 0; i < count; ++i) {
+        AddressCopy(run, reinterpret_cast<uint8_t*>(store + queue.index[i]), messageEnd(i) - queue.index[i],
+                    destinations[k]);
+      }
+      const char after[2] = {store[end], store[end + 1]};
+      store[end] = '\0';
+      store[end + 1] = '\0';
+      WriteToDestination(run, destinations[k], store, end + 2);
+      store[end] = after[0];
+      store[end + 1] = after[1];
+      continue;
+    }
     size_t gathered = 0;
     for (size_t i = 0; i < count; ++i) {
-      const char* record = store + queue.index[i];
-      if (record[k] != 1) continue;
-      const size_t length = Get16(reinterpret_cast<const uint8_t*>(record), n);
+      if (masks[i * n + k] != 1) continue;
+      const size_t length = messageEnd(i) - queue.index[i];
       char* copy = assembly.data() + gathered;
-      std::memcpy(copy, record + n + 2, length);
+      std::memcpy(copy, store + queue.index[i], length);
       AddressCopy(run, reinterpret_cast<uint8_t*>(copy), length, destinations[k]);
       gathered += length;
     }
-    if (gathered == 0) continue;
     assembly[gathered] = '\0';
     assembly[gathered + 1] = '\0';
     WriteToDestination(run, destinations[k], assembly.data(), gathered + 2);

@@ -10,13 +10,17 @@ namespace ek {
 
 constexpr size_t kMaxQueuedRecords = 100;
 
-// The store itself is RunState::exportStore (buffersize bytes); a record is
-// the destination mask (one byte per destination), the 16-bit length L and
-// the L bytes of the packed message, back to back.
+// The store itself is RunState::exportStore (buffersize bytes). The packed
+// messages stand in it back to back, so that the messages of a flush bound
+// for one destination are written from where they stand; the destination
+// mask of each (one byte per destination) is kept beside the store. The
+// room is counted as if each record held its mask and a 16-bit length in
+// the store too: a record of L bytes takes masks + 2 + L of it.
 struct PacketQueueState {
-  std::vector<size_t> index;  // start of each record in the store, arrival order
-  size_t writePosition = 0;
-  size_t freeBytes = 0;
+  std::vector<size_t> index;   // start of each message in the store, arrival order
+  std::vector<uint8_t> masks;  // the mask of each record, one after the other
+  size_t writePosition = 0;    // end of the last message
+  size_t freeBytes = 0;        // room left, as counted
   // Set by the scan while it exports local messages: a flush then ends its
   // console output with a line feed.
   bool scanningLocal = false;

@@ -83,7 +83,8 @@ TEST_F(PacketQueue, AMessageForThreeDestinationsIsStoredOnceAndWrittenThrice) {
   Mark({0, 1, 2});
   Queue("one", "Hello\r", "SEEN-BY: 250/1\r");
   EXPECT_EQ(run.queue.index.size(), 1u);
-  EXPECT_EQ(run.queue.writePosition, 3 + 2 + Head("one").size() + 6 + 15 + 1);
+  EXPECT_EQ(run.queue.writePosition, Head("one").size() + 6 + 15 + 1);
+  EXPECT_EQ(run.queue.freeBytes, 32767 - (3 + 2 + Head("one").size() + 6 + 15 + 1));
   EXPECT_FALSE(dir.exists("OUT/00fa0002.OUT"));
   FlushPacketQueue(run);
   EXPECT_EQ(Messages("OUT/00fa0002.OUT"), Packed("one", "Hello\r", "SEEN-BY: 250/1\r", 250, 2));
@@ -97,6 +98,29 @@ TEST_F(PacketQueue, AMessageForThreeDestinationsIsStoredOnceAndWrittenThrice) {
   EXPECT_EQ(run.queue.writePosition, 0u);
   EXPECT_EQ(run.queue.freeBytes, 32767u);
   EXPECT_EQ(run.exportStore.size(), 32767u);
+}
+
+// A destination that takes every message of a flush has them written from
+// the store, one that takes only some gets copies of those: each packet
+// holds its messages addressed to it, whichever is written first.
+TEST_F(PacketQueue, DestinationsOfEveryAndOfSomeMessagesGetTheirOwnAddresses) {
+  const std::string rel[2] = {"OUT/00fa0002.OUT", "OUT/00fa0003.OUT"};
+  std::string expected[2];
+  for (size_t every : {0u, 1u}) {
+    SCOPED_TRACE(every);
+    const size_t some = 1 - every;
+    const std::string a = Format("a%d", static_cast<int>(every));
+    const std::string b = Format("b%d", static_cast<int>(every));
+    Mark({0, 1});
+    Queue(a);
+    Mark({every});
+    Queue(b, "Bye\r");
+    FlushPacketQueue(run);
+    for (size_t k : {every, some}) expected[k] += Packed(a, "Hello\r", "SEEN-BY: 250/1\r", 250, static_cast<int16_t>(k + 2));
+    expected[every] += Packed(b, "Bye\r", "SEEN-BY: 250/1\r", 250, static_cast<int16_t>(every + 2));
+    EXPECT_EQ(Messages(rel[0]), expected[0]);
+    EXPECT_EQ(Messages(rel[1]), expected[1]);
+  }
 }
 
 TEST_F(PacketQueue, ANewPacketHeaderIsAddressedToItsDestination) {
