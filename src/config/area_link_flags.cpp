@@ -13,7 +13,13 @@ uint16_t KindWithIndex(uint16_t kind, size_t index) {
 }  // namespace
 
 std::vector<uint16_t> MakeLinkFlags(const Config& cfg, const NodeList& links) {
-  std::vector<uint16_t> flags(links.size(), KindWithIndex(kLinkOrdinary, 2));
+  std::vector<uint16_t> flags;
+  MakeLinkFlags(cfg, links, flags);
+  return flags;
+}
+
+void MakeLinkFlags(const Config& cfg, const NodeList& links, std::vector<uint16_t>& flags) {
+  flags.assign(links.size(), KindWithIndex(kLinkOrdinary, 2));
   for (size_t i = 0; i < links.size(); ++i) {
     const NetAddress& link = links[i];
     for (size_t g = 0; g < cfg.zoneGates.size(); ++g) {
@@ -27,7 +33,6 @@ std::vector<uint16_t> MakeLinkFlags(const Config& cfg, const NodeList& links) {
     // 0 means no point network is configured.
     if (cfg.pointNetwork != 0 && link.net == cfg.pointNetwork) flags[i] |= kLinkPointNet;
   }
-  return flags;
 }
 
 }  // namespace ek

@@ -15,5 +15,7 @@ namespace ek {
 // wins, tiny SEEN-BY over zonegate), and 0x20 added for a link on the
 // point_network (when one is configured).
 std::vector<uint16_t> MakeLinkFlags(const Config& cfg, const NodeList& links);
+// The same into `flags`, whose room is kept from one area to the next.
+void MakeLinkFlags(const Config& cfg, const NodeList& links, std::vector<uint16_t>& flags);
 
 }  // namespace ek

@@ -143,7 +143,7 @@ int ActivateArea(RunState& run, std::string_view tag, int index) {
   current.passthrough = fields.passthrough;
   current.links = area.links;
   if (run.opt.runMode != kModeToss) {
-    current.linkFlags = MakeLinkFlags(run.cfg, current.links);
+    MakeLinkFlags(run.cfg, current.links, current.linkFlags);
   } else if (current.linkFlags.size() < current.links.size()) {
     current.linkFlags.resize(current.links.size(), 0);
   }

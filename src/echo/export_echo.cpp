@@ -228,7 +228,9 @@ bool ExportEchoMessage(RunState& run, char* text, size_t originPosition, std::st
   if (char* cr = std::strchr(text + originPosition, '\r')) {
     *cr = '\0';
     body = std::string_view(text, static_cast<size_t>(cr - text));
-    if (const char* seenBy = std::strstr(cr + 1, "SEEN-BY")) ParseSeenByPath(seenBy, lists);
+    // Mostly the SEEN-BY lines follow the origin line at once.
+    const char* seenBy = std::strncmp(cr + 1, "SEEN-BY", 7) == 0 ? cr + 1 : std::strstr(cr + 1, "SEEN-BY");
+    if (seenBy) ParseSeenByPath(seenBy, lists);
   } else {
     body = std::string_view(text);
   }

@@ -31,24 +31,13 @@ struct LineReader {
   }
   // The digits and minus signs at the cursor, read as a signed number whose
   // sign stands first; a number too long for 16 bits keeps its low bits.
+  // From a minus sign after the start on, digits count for nothing.
   int16_t number() {
-    bool negative = false;
-    if (pos < end && *pos == '-') {
-      negative = true;
-      ++pos;
-    }
+    const bool negative = pos < end && *pos == '-';
+    if (negative) ++pos;
     uint32_t value = 0;
-    bool digits = true;  // up to the first minus sign after the start
-    for (; pos < end; ++pos) {
-      const char c = *pos;
-      if (IsDigit(c)) {
-        if (digits) value = value * 10 + static_cast<uint32_t>(c - '0');
-      } else if (c == '-') {
-        digits = false;
-      } else {
-        break;
-      }
-    }
+    while (pos < end && IsDigit(*pos)) value = value * 10 + static_cast<uint32_t>(*pos++ - '0');
+    while (pos < end && (IsDigit(*pos) || *pos == '-')) ++pos;
     if (negative) value = 0u - value;
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
   }

@@ -38,6 +38,11 @@ TEST(AreasLinkFlagsTest, KindAndIndexPerLink) {
   cfg.pointNetwork = 0;
   EXPECT_EQ(MakeLinkFlags(cfg, {{1, 0, 1, 0}}), std::vector<uint16_t>{0x0202});
   EXPECT_TRUE(MakeLinkFlags(cfg, {}).empty());
+
+  // Made into the words of an earlier area: none of theirs is left.
+  std::vector<uint16_t> earlier = {0x0104, 0x0108, 0x0222};
+  MakeLinkFlags(cfg, {{1, 0, 1, 0}, {1, 2, 5, 0}}, earlier);
+  EXPECT_EQ(earlier, (std::vector<uint16_t>{0x0202, 0x0108}));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ TEST(ParseSeenByPath, ReadsEntriesAsTheLinesGiveThem) {
       {"the text ends at its NUL", std::string("SEEN-BY: 1/2\r", 13) + '\0' + "SEEN-BY: 3/4\r", "1/2", ""},
       {"numbers keep their low 16 bits", "SEEN-BY: 65537/70000 3\r", "1/4464 1/3", ""},
       {"a minus sign only where an entry may begin", "SEEN-BY: -3/-4\rPATH: 1/2 -5/6\r", "-3/-4", ""},
+      {"digits after a minus sign inside a number count for nothing", "SEEN-BY: 1/2-3 4-\r", "1/2 1/4", ""},
       {"lower case is no keyword", "seen-by: 1/2\r", "", ""},
   };
   for (const Case& c : cases) {
