@@ -199,7 +199,9 @@ void QueueForDestinations(RunState& run, std::string_view head, std::string_view
   }
 
   const std::vector<uint8_t>& mask = run.areas.destinationMask;
-  for (size_t k = 0; k < n; ++k) queue.masks.push_back(MaskHas(mask, k) ? 1 : 0);
+  queue.masks.resize(queue.masks.size() + n);
+  uint8_t* const recordMask = queue.masks.data() + queue.masks.size() - n;
+  for (size_t k = 0; k < n; ++k) recordMask[k] = MaskHas(mask, k) ? 1 : 0;
   char* out = run.exportStore.data() + queue.writePosition;
   std::memcpy(out, head.data(), head.size());
   out += head.size();

@@ -329,7 +329,8 @@ bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& p
   for (const PacketToWrite& packet : packets) {
     if (std::find(journal.listed.begin(), journal.listed.end(), packet.path) != journal.listed.end()) continue;
     const int64_t size = packet.open ? OpenPacketSize(*packet.open) : run.host.fileSize(packet.path);
-    std::string body;
+    std::string& body = journal.body;
+    body.clear();
     body += static_cast<char>(size < 0 ? 1 : 0);
     PutField32(body, static_cast<uint32_t>(size < 0 ? 0 : size));
     PutFieldText(body, packet.path);
@@ -349,6 +350,12 @@ bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& p
 }
 
 bool RecordPacketBeforeWrite(RunState& run, const std::string& path, OpenPacketSlot* open) {
+  // Recorded already (as by the flush that writes onto it), with nothing
+  // waiting to go out: there is nothing to write.
+  const OutboundJournalState& journal = run.outJournal;
+  if (journal.unwritten.empty() && std::find(journal.listed.begin(), journal.listed.end(), path) != journal.listed.end()) {
+    return true;
+  }
   return RecordPacketsBeforeWrite(run, {PacketToWrite{path, open}});
 }
 
@@ -426,8 +433,10 @@ void ConfirmOutboundWrites(RunState& run, bool mayWait) {
   // Only the records of the writes confirmed, nothing after them, may wait.
   const bool waits = mayWait && inHand && journal.toDelete.empty() &&
                      journal.unwritten.size() == journal.waitingConfirmation;
-  std::string body, records = std::move(journal.unwritten);
-  journal.unwritten.clear();
+  // The confirmation goes after the records kept so far, in their room.
+  std::string& records = journal.unwritten;
+  std::string& body = journal.body;
+  body.clear();
   journal.waitingConfirmation = 0;
   if (inHand) {
     // The messages before the one in hand are handled.
@@ -442,15 +451,16 @@ void ConfirmOutboundWrites(RunState& run, bool mayWait) {
   // ending before either has the writes of both undone).
   AppendCheckedRecord(records, kRecordConfirmed, body);
   if (waits) {
-    journal.unwritten = std::move(records);
-    journal.waitingConfirmation = journal.unwritten.size();
+    journal.waitingConfirmation = records.size();
     journal.unitOpen = false;
     journal.listed.clear();
     return;
   }
   // Unconfirmed, the writes would be undone by the next run while the toss
   // journal may pass over their messages, or the folder messages are gone.
-  if (!Append(run, records)) DiskFullExit(run);
+  const bool written = Append(run, records);
+  records.clear();
+  if (!written) DiskFullExit(run);
   journal.unitOpen = false;
   journal.listed.clear();
   DeleteTossed(run);
