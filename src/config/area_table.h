@@ -73,6 +73,10 @@ struct AreaState {
   std::unique_ptr<File> file;  // the areas file, open for the run
   std::string originText;      // at most 60 characters
   std::vector<AreaEntry> table;        // at most 512, in file order
+  // The tagCrc of each entry side by side, in table order, made by the first
+  // lookup by tag (echo/activate_area): a lookup reads a few cache lines, not
+  // one per entry. Cleared with the table.
+  std::vector<uint16_t> tagCrcs;
   NodeList destinations;               // at most 511, first appearance order
   std::vector<uint8_t> destinationMask;  // one byte per destination
   CurrentArea current;

@@ -32,6 +32,7 @@ bool ReadAreasFile(ConfigContext& ctx, AreaState& areas) {
   ctx.host.print(Format("Parsing EchoMail control file '%s'...\n", name.c_str()));
 
   areas.table.clear();
+  areas.tagCrcs.clear();
   areas.destinations.clear();
   try {
     areas.table.reserve(kMaxAreas);

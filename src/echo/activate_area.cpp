@@ -1,5 +1,6 @@
 // Making an area the current area.
 #include <algorithm>
+#include <vector>
 
 #include "run/area_records.h"
 #include "config/area_link_flags.h"
@@ -20,11 +21,15 @@ namespace ek {
 namespace {
 
 // First entry at or after `from` with the checksum, or -1.
-int FindTagCrc(const AreaState& areas, uint16_t crc, size_t from) {
-  for (size_t i = from; i < areas.table.size(); ++i) {
-    if (areas.table[i].tagCrc == crc) return static_cast<int>(i);
+int FindTagCrc(AreaState& areas, uint16_t crc, size_t from) {
+  std::vector<uint16_t>& crcs = areas.tagCrcs;
+  if (crcs.size() != areas.table.size()) {
+    crcs.clear();
+    for (const AreaEntry& entry : areas.table) crcs.push_back(entry.tagCrc);
   }
-  return -1;
+  if (from >= crcs.size()) return -1;
+  const auto found = std::find(crcs.begin() + static_cast<std::ptrdiff_t>(from), crcs.end(), crc);
+  return found == crcs.end() ? -1 : static_cast<int>(found - crcs.begin());
 }
 
 // The area cannot be used: messages for it go to the last bad_msgs

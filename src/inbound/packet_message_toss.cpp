@@ -182,8 +182,9 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
     body = lineEnd + 1;
     if (*body == '\n') ++body;
   }
-  const std::string tag(tagStart, static_cast<size_t>(lineEnd - tagStart));
-  const std::string_view remembered = std::string_view(tag).substr(0, kMaxPacketTagLength);
+  // The tag, NUL-ended by the cut while the console lines show it.
+  const std::string_view tag(tagStart, static_cast<size_t>(lineEnd - tagStart));
+  const std::string_view remembered = tag.substr(0, kMaxPacketTagLength);
 
   if (!toss.haveLastTag || remembered != toss.lastTag) {
     toss.lastTag = remembered;
@@ -198,14 +199,14 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   CurrentArea& current = run.areas.current;
 
   if (toss.lastStatus != 0 || current.index < 0) {
-    Console(run, "%s (Unknown area) -=> %s", tag.c_str(), badOrSkip);
+    Console(run, "%s (Unknown area) -=> %s", tagStart, badOrSkip);
     *lineEnd = lineEndByte;
     if (RejectEchomail(toss, header, text)) ++run.totals.areaNotFound;
     return;
   }
   if (run.cfg.secure && !IsAreaLink(run.areas.current.links, toss.origZone(), static_cast<int16_t>(message.fixed.origNet),
                                     static_cast<int16_t>(message.fixed.origNode))) {
-    Console(run, "%s (SECURITY) -=> %s", tag.c_str(), badOrSkip);
+    Console(run, "%s (SECURITY) -=> %s", tagStart, badOrSkip);
     *lineEnd = lineEndByte;
     if (RejectEchomail(toss, header, text)) ++run.totals.security;
     return;
@@ -216,7 +217,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
   const size_t origin = FindOriginLineInText(std::string_view(body, bodyLength));
   if (origin == std::string_view::npos) {
     ++run.totals.noOrigin;
-    Console(run, "%s Missing '* Origin:' line, skipping\n", tag.c_str());
+    Console(run, "%s Missing '* Origin:' line, skipping\n", tagStart);
     return;
   }
 
@@ -231,12 +232,12 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
     const bool own = TakeEndedRunKey(run, key);
     if (exportsCopies && SentBefore(run)) {
       // Stored or forwarded by the run that ended, which sent its copies.
-      Console(run, "%s -=> stored and sent before\n", tag.c_str());
+      Console(run, "%s -=> stored and sent before\n", tagStart);
       return;
     }
     if (!own) {
       ++area.dupes;
-      Console(run, "%s -=> Duplicate message, ", tag.c_str());
+      Console(run, "%s -=> Duplicate message, ", tagStart);
       if (run.cfg.saveDupesDir.empty()) {
         Progress(run.log, "skipping\n");
         return;
@@ -268,14 +269,14 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
       }
       return;
     }
-    Console(run, "PRIVATE %s -=> skipping\n", tag.c_str());
+    Console(run, "PRIVATE %s -=> skipping\n", tagStart);
     if (current.passthrough) {
       JournalForwarded(run);
       ++area.tossed;
       return;
     }
   }
-  Console(run, "%s -=> ", tag.c_str());
+  Console(run, "%s -=> ", tagStart);
   if (Store(toss, header, stored, current.directory, area.nextMessage)) {
     ++area.tossed;
   }

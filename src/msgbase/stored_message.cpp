@@ -114,7 +114,9 @@ StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
     return StoreResult::kNotCreated;
   }
 
-  std::string name;
+  // The name and the bytes are made in room kept from one message to the
+  // next.
+  static std::string name;
   std::unique_ptr<File> file = CreateNextMessageFile(host, log, directory, counter, name, true);
   if (!file) {
     Progress(log, "\n");
@@ -124,8 +126,7 @@ StoreResult WriteStoredMessage(Host& host, Log& log, const MsgHeader& header,
     return StoreResult::kNotCreated;
   }
 
-  // One write of the whole file: header, prefix, text, extra text, NUL,
-  // made in room kept from one message to the next.
+  // One write of the whole file: header, prefix, text, extra text, NUL.
   static std::string bytes;
   BuildStoredMessageBytes(bytes, header, text, extra, prefix);
   bool written = file->writeAll(bytes);

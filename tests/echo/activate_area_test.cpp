@@ -84,6 +84,17 @@ TEST_F(ActivateAreaTest, ActivatesByIndex) {
   EXPECT_EQ(run.areas.current.directory, "C:\\BAD");
 }
 
+TEST_F(ActivateAreaTest, AreasFileReadAgainIsSearchedByItsNewTags) {
+  for (const char* d : {"A", "B", "C", "D"}) dir.makeDir(d);
+  readAreas("Origin\nC:\\A AREA.A 1:2/3\nC:\\B AREA.B 1:2/3\n");
+  ASSERT_EQ(ActivateArea(run, "AREA.B", -1), 0);
+  readAreas("Origin\nC:\\C AREA.C 1:2/3\nC:\\D AREA.D 1:2/3\n");
+  EXPECT_EQ(ActivateArea(run, "AREA.B", -1), 1);
+  ASSERT_EQ(ActivateArea(run, "AREA.D", -1), 0);
+  EXPECT_EQ(run.areas.current.index, 1);
+  EXPECT_EQ(run.areas.current.directory, "C:\\D");
+}
+
 TEST_F(ActivateAreaTest, PassthroughAreaByRunMode) {
   readAreas("Origin\n#C:\\Gone\\Pass PASS 1:2/3\n");
   struct Case {
