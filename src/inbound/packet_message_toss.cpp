@@ -29,8 +29,12 @@ constexpr uint16_t kCrashBits = kMsgCrash | kMsgHoldForPickup | kMsgBit10;      
 
 int Signed(uint16_t value) { return static_cast<int16_t>(value); }
 
+// Compared byte by byte: a shorter text differs at its NUL, before its end.
 bool StartsWith(const char* text, std::string_view prefix) {
-  return std::strncmp(text, prefix.data(), prefix.size()) == 0;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (text[i] != prefix[i]) return false;
+  }
+  return true;
 }
 
 bool IsHiddenAreaLine(const char* text) { return text[0] == '\x01' && StartsWith(text + 1, "AREA:"); }
@@ -173,8 +177,7 @@ void TossEchomail(PacketToss& toss, PackedMessageView& message, char* text) {
 
   // The area line is cut at its end, which is put back whenever the whole
   // text is stored.
-  char* lineEnd = tagStart;
-  while (*lineEnd != '\0' && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
+  char* lineEnd = tagStart + std::strcspn(tagStart, "\r\n");
   const char lineEndByte = *lineEnd;
   *lineEnd = '\0';
   char* body = lineEnd;
