@@ -28,6 +28,8 @@ void DirCache::sync() {
       lost = true;
       return;
     }
+    // The notice of a name this process made: the listing holds it.
+    if (notice == DirWatch::Notice::Added && made_.take(wd, name)) return;
     auto w = byWd_.find(wd);
     if (w == byWd_.end()) return;
     if (notice == DirWatch::Notice::Gone) {
@@ -37,9 +39,10 @@ void DirCache::sync() {
     }
     const Map::iterator it = w->second;
     const std::string& dir = it->first;
-    if (notice == DirWatch::Notice::Removed)
+    if (notice == DirWatch::Notice::Removed) {
       it->second.names.remove(name);
-    else
+      made_.forget(wd, name);
+    } else
       it->second.names.add(name);
     changed(it->second);
     // Listings of a directory that was taken away or put under this name
@@ -99,6 +102,7 @@ DirCache::Map::iterator DirCache::drop(Map::iterator it) {
     byWd_.erase(it->second.wd);
   }
   forgetRecent(it);
+  made_.clear();
   ++drops_;
   return dirs_.erase(it);
 }
@@ -179,6 +183,7 @@ void DirCache::store(const std::string& dir, const struct stat& before,
   NameSet set;
   for (const auto& n : names) set.add(n);
   if (watched) {
+    made_.clear();
     it->second.names = std::move(set);
     it->second.stamp = DirStamp::Of(before);
     changed(it->second);
@@ -207,6 +212,7 @@ void DirCache::noteAdded(const std::string& dir, const std::string& name) {
   auto it = changedByUs(dir);
   if (it == dirs_.end()) return;
   it->second.names.add(name);
+  made_.note(it->second.wd, name);
   changed(it->second);
 }
 
@@ -214,6 +220,7 @@ void DirCache::noteRemoved(const std::string& dir, const std::string& name) {
   auto it = changedByUs(dir);
   if (it == dirs_.end()) return;
   it->second.names.remove(name);
+  made_.forget(it->second.wd, name);
   changed(it->second);
 }
 
@@ -240,6 +247,7 @@ void DirCache::clear() {
   ++drops_;
   dirs_.clear();
   recent_.fill(dirs_.end());
+  made_.clear();
   byWd_.clear();
   watch_.reset();
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/dir_watch.h"
+#include "platform/made_names.h"
 #include "platform/name_set.h"
 
 namespace ek {
@@ -98,9 +99,11 @@ class DirCache {
     return it != dirs_.end() && it->second.wd >= 0 ? &it->second : nullptr;
   }
   uint64_t drops() const { return drops_; }
-  // This process added an entry to the directory of the watched listing `l`.
-  void noteAdded(Listing& l, std::string_view name) {
-    l.names.add(name);
+  // This process added an entry to the directory of the watched listing `l`,
+  // whose names.match() found it missing at `place`.
+  void noteAdded(Listing& l, std::string_view name, const NameSet::Place& place) {
+    l.names.add(name, place);
+    made_.note(l.wd, name);
     changed(l);
   }
 
@@ -164,6 +167,7 @@ class DirCache {
   std::array<Map::iterator, 4> recent_{dirs_.end(), dirs_.end(), dirs_.end(), dirs_.end()};  // of locate()
   std::unordered_map<int, Map::iterator> byWd_;  // the watched listings
   DirWatch watch_;
+  MadeNames made_;  // names this process added to watched listings
   uint64_t generations_ = 0;
   uint64_t drops_ = 0;  // listings dropped so far (see watchedListing())
   bool watching_ = true;

@@ -8,6 +8,10 @@ namespace ek {
 
 namespace {
 
+// The changes of every set are numbered in one sequence, so that a Place of
+// one set is never taken for another's, nor for the set that replaced it.
+uint64_t g_lastChange = 0;
+
 // The held name at `p` equals `name` (which has no NUL) without regard to
 // case.
 bool SameNoCase(const char* p, std::string_view name) {
@@ -43,8 +47,24 @@ uint64_t NameSet::Hash(std::string_view name) {
     h ^= h >> 29;
   }
   if (n > 0) {
+    // The last bytes as a little-endian word, by four, two and one.
     uint64_t w = 0;
-    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    unsigned shift = 0;
+    if (n & 4) {
+      uint32_t x;
+      std::memcpy(&x, p, 4);
+      w = x;
+      p += 4;
+      shift = 32;
+    }
+    if (n & 2) {
+      uint16_t x;
+      std::memcpy(&x, p, 2);
+      w |= static_cast<uint64_t>(x) << shift;
+      p += 2;
+      shift += 16;
+    }
+    if (n & 1) w |= static_cast<uint64_t>(static_cast<unsigned char>(*p)) << shift;
     h = (h ^ LowerWord(w)) * kMul;
   }
   h ^= h >> 32;
@@ -82,13 +102,24 @@ size_t NameSet::freeSlot(uint64_t hash) const {
 void NameSet::add(std::string_view name) {
   const uint64_t hash = Hash(name);
   if (slotOf(name, hash) < slots_.size()) return;
+  put(name, hash, slots_.size());
+}
+
+void NameSet::add(std::string_view name, const Place& place) {
+  if (place.changes != changes_) return add(name);
+  put(name, place.hash, place.slot);
+}
+
+void NameSet::put(std::string_view name, uint64_t hash, size_t i) {
   // Keep the table at most half full, so that every probe ends soon.
   if ((used_ + 1) * 2 > slots_.size()) {
     size_t capacity = 16;
     while (capacity < (live_ + 1) * 4) capacity *= 2;
     rebuild(capacity);
+    i = slots_.size();
   }
-  const size_t i = freeSlot(hash);
+  if (i >= slots_.size()) i = freeSlot(hash);
+  changes_ = ++g_lastChange;
   if (slots_[i] == kEmpty) ++used_;
   slots_[i] = static_cast<uint32_t>(pool_.size() + 1);
   tags_[i] = TagOf(hash);
@@ -101,30 +132,38 @@ void NameSet::remove(std::string_view name) {
   const size_t i = slotOf(name, Hash(name));
   if (i >= slots_.size()) return;
   slots_[i] = kRemoved;
+  changes_ = ++g_lastChange;
   --live_;
   deadBytes_ += name.size() + 1;
 }
 
 std::optional<std::string_view> NameSet::find(std::string_view name) const {
   bool exact = false;
-  return probe(name, false, exact);
+  return probe(name, false, exact, nullptr);
 }
 
-std::optional<std::string_view> NameSet::match(std::string_view name, bool& exact) const {
-  return probe(name, true, exact);
+std::optional<std::string_view> NameSet::match(std::string_view name, bool& exact,
+                                               Place* missing) const {
+  return probe(name, true, exact, missing);
 }
 
 std::optional<std::string_view> NameSet::probe(std::string_view name, bool preferExact,
-                                               bool& exact) const {
+                                               bool& exact, Place* missing) const {
   exact = false;
-  if (slots_.empty()) return std::nullopt;
+  if (slots_.empty()) {
+    if (missing) *missing = Place{Hash(name), 0, changes_};
+    return std::nullopt;
+  }
   std::optional<std::string_view> best;
   const uint64_t hash = Hash(name);
   const uint8_t tag = TagOf(hash);
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint32_t s = slots_[i];
-    if (s == kEmpty) return best;
+    if (s == kEmpty) {
+      if (missing && !best) *missing = Place{hash, i, changes_};
+      return best;
+    }
     if (s == kRemoved || tags_[i] != tag) continue;
     if (preferExact && Same(s, name)) {
       exact = true;

@@ -18,8 +18,19 @@ namespace ek {
 
 class NameSet {
  public:
+  // Where match() found a name missing: the name goes there when added
+  // while the set has not changed since.
+  struct Place {
+    uint64_t hash = 0;
+    size_t slot = 0;
+    uint64_t changes = UINT64_MAX;  // the set's last change when found missing
+  };
+
   // Adds a spelling; a spelling already held is not added again.
   void add(std::string_view name);
+  // Adds `name`, which match() found missing at `place`, without looking
+  // for it again when nothing changed since.
+  void add(std::string_view name, const Place& place);
   // Removes exactly this spelling.
   void remove(std::string_view name);
   bool contains(std::string_view name) const { return slotOf(name, Hash(name)) < slots_.size(); }
@@ -27,8 +38,10 @@ class NameSet {
   // byte order when several are.
   std::optional<std::string_view> find(std::string_view name) const;
   // `name` itself when held as spelt (`exact` set), else what find() gives;
-  // in one probe, for a lookup that prefers the exact spelling.
-  std::optional<std::string_view> match(std::string_view name, bool& exact) const;
+  // in one probe, for a lookup that prefers the exact spelling. Where no
+  // spelling is held, `missing` (when given) is told where `name` would go.
+  std::optional<std::string_view> match(std::string_view name, bool& exact,
+                                        Place* missing = nullptr) const;
   size_t size() const { return live_; }
   // Bytes held by the pool and the table.
   size_t bytesHeld() const {
@@ -47,10 +60,14 @@ class NameSet {
   // when none does.
   size_t slotOf(std::string_view name, uint64_t hash) const;
   // The spelling find() gives; with `preferExact`, `name` itself first when
-  // held as spelt.
-  std::optional<std::string_view> probe(std::string_view name, bool preferExact, bool& exact) const;
+  // held as spelt. `missing` as match() tells it.
+  std::optional<std::string_view> probe(std::string_view name, bool preferExact, bool& exact,
+                                        Place* missing) const;
   // The first slot on `hash`'s probe path free for a new name.
   size_t freeSlot(uint64_t hash) const;
+  // Puts `name` (of hash `hash`, not held) into the free slot `i`, growing
+  // the table first when it is full enough (then `i` is found anew).
+  void put(std::string_view name, uint64_t hash, size_t i);
   void rebuild(size_t capacity);
 
   std::string pool_;             // names, each followed by a NUL
@@ -59,6 +76,7 @@ class NameSet {
   size_t live_ = 0;              // names held
   size_t used_ = 0;              // slots not empty (names and removed marks)
   size_t deadBytes_ = 0;         // pool bytes of removed names
+  uint64_t changes_ = 0;         // number of the last change (0: none)
 };
 
 }  // namespace ek

@@ -260,7 +260,7 @@ bool PosixHost::resolveKnown(std::string_view text, Resolved& r) {
   const DirTextCache::Entry* known = texts_.find(text.substr(0, sep), cache_);
   if (!known) return false;
   bool exact = false;
-  const std::optional<std::string_view> spelt = known->listing->names.match(leaf, exact);
+  const std::optional<std::string_view> spelt = known->listing->names.match(leaf, exact, &r.place);
   const std::string_view name = spelt ? *spelt : leaf;
   r.path.assign(known->host);
   AppendComponent(r.path, name);
@@ -460,7 +460,7 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
   }
   if (!r.found) {
     if (r.parentListing)
-      cache_.noteAdded(*r.parentListing, r.leaf);
+      cache_.noteAdded(*r.parentListing, r.leaf, r.place);
     else
       cache_.noteAdded(r.parent, r.leaf);
   }

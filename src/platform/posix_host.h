@@ -116,6 +116,7 @@ class PosixHost : public Host {
     // The watched listing of `parent`, when the path was answered from a
     // directory text resolved before (see dir_text_cache.h).
     DirCache::Listing* parentListing = nullptr;
+    NameSet::Place place;  // where the leaf goes in that listing, when not found
   };
   // `createNew`: the path is about to be made with O_EXCL.
   Resolved resolve(std::string_view path, bool createNew = false) {

@@ -107,6 +107,47 @@ TEST_P(DirTextTest, ANameOfAnotherCaseMadeBetweenTwoStores) {
   EXPECT_EQ(dir.readFile("Area/" + std::to_string(n) + ".Msg"), "own");
 }
 
+// A file just stored, removed or replaced by another process before the
+// next store: the next store sees what the directory holds.
+TEST_P(DirTextTest, AStoredFileTakenAwayByAnotherProcess) {
+  struct Case {
+    const char* what;
+    std::function<void(ScratchDir&, const std::string&)> change;  // of the file's name
+    const char* outside;  // what the name holds afterwards ("" when free)
+  };
+  const std::vector<Case> cases = {
+      {"removed", [](ScratchDir& d, const std::string& n) { fs::remove(d.path("Area/" + n)); }, ""},
+      {"renamed away",
+       [](ScratchDir& d, const std::string& n) { fs::rename(d.path("Area/" + n), d.path("Other/x" + n)); },
+       ""},
+      {"removed, made again in another case",
+       [](ScratchDir& d, const std::string& n) {
+         fs::remove(d.path("Area/" + n));
+         d.writeFile("Area/" + n.substr(0, n.size() - 3) + "MSG", "outside");
+       },
+       "outside"},
+      {"renamed away, another renamed in",
+       [](ScratchDir& d, const std::string& n) {
+         fs::rename(d.path("Area/" + n), d.path("Other/x" + n));
+         d.writeFile("Other/y", "moved");
+         fs::rename(d.path("Other/y"), d.path("Area/" + n));
+       },
+       "moved"},
+  };
+  dir.makeDir("Area");
+  dir.makeDir("Other");
+  int n = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    storeSome("C:\\AREA\\", "C:\\OTHER\\", n);
+    const std::string last = std::to_string(n - 1) + ".Msg";
+    c.change(dir, last);
+    const bool stored = writeNew("C:\\AREA\\" + last, "own", OpenMode::CreateNew);
+    EXPECT_EQ(stored, *c.outside == '\0');
+    EXPECT_EQ(readAll("C:\\AREA\\" + last), *c.outside ? c.outside : "own");
+  }
+}
+
 // The same texts mean other directories once the current directory, the
 // current drive or a drive's directory changed.
 TEST_P(DirTextTest, TextsFollowTheCurrentDriveAndDirectory) {

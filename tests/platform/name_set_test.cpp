@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "base/format.h"
 #include "platform/name_set.h"
 
 namespace ek {
@@ -54,6 +56,53 @@ TEST(NameSet, FindsWithoutCaseFirstSpellingInByteOrder) {
   s.remove("x.pkt");
   EXPECT_EQ(Found(s, "X.PKT"), "<none>");
   EXPECT_EQ(s.size(), 4u);
+}
+
+// A name match() found missing is added where it found room, and found
+// afterwards, also when the set changed in between: the same name added,
+// the table grown, or the set replaced by another of as many changes.
+TEST(NameSet, NameAddedWhereMatchFoundItMissing) {
+  auto names = [](const char* form, int from, int to) {
+    std::vector<std::string> out;
+    for (int i = from; i < to; ++i) out.push_back(Format(form, i));
+    return out;
+  };
+  enum class Between { kNothing, kSameName, kGrowth, kReplaced };
+  for (Between between : {Between::kNothing, Between::kSameName, Between::kGrowth, Between::kReplaced}) {
+    // Several names, each missing from a table about half full.
+    for (int k = 0; k < 20; ++k) {
+      SCOPED_TRACE(Format("case %d, name %d", static_cast<int>(between), k));
+      const std::string name = Format("%d.Msg", 1000 + k);
+      NameSet s;
+      std::vector<std::string> held = names("%d.Msg", 1, 8);
+      for (const std::string& n : held) s.add(n);
+      NameSet::Place place;
+      bool exact = true;
+      ASSERT_FALSE(s.match(name, exact, &place));
+      switch (between) {
+        case Between::kNothing: break;
+        case Between::kSameName: s.add(name); break;
+        case Between::kGrowth:
+          for (const std::string& n : names("%d.MSG", 100, 200)) {
+            s.add(n);
+            held.push_back(n);
+          }
+          break;
+        case Between::kReplaced: {
+          NameSet other;
+          held = names("Other%d.Pkt", 1, 8);
+          for (const std::string& n : held) other.add(n);
+          s = other;
+          break;
+        }
+      }
+      s.add(name, place);
+      held.push_back(name);
+      EXPECT_EQ(s.size(), held.size());
+      for (const std::string& n : held) EXPECT_EQ(Found(s, n), n);
+      EXPECT_TRUE(s.match(name, exact) && exact);
+    }
+  }
 }
 
 // Many names, removed and added again, as a directory of stored messages
