@@ -5,8 +5,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace ek {
+
+namespace {
+
+// The room of closed files, for the next opens of this thread.
+struct SpareRoom {
+  void* rooms[4];
+  unsigned count;
+};
+constinit thread_local SpareRoom t_spare{};
+
+}  // namespace
+
+void* PosixFile::operator new(size_t size) {
+  if (size == sizeof(PosixFile) && t_spare.count > 0) return t_spare.rooms[--t_spare.count];
+  return ::operator new(size);
+}
+
+void PosixFile::operator delete(void* room, size_t size) {
+  if (size == sizeof(PosixFile) && t_spare.count < std::size(t_spare.rooms)) {
+    t_spare.rooms[t_spare.count++] = room;
+    return;
+  }
+  ::operator delete(room);
+}
 
 PosixFile::PosixFile(int fd, std::shared_ptr<int> lastError)
     : fd_(fd), lastError_(std::move(lastError)) {}

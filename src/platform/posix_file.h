@@ -2,6 +2,7 @@
 // translation: bytes go to the descriptor as given.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/host.h"
@@ -15,6 +16,11 @@ class PosixFile : public File {
   ~PosixFile() override;
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
+
+  // A file is opened and closed for every message stored: the room of a
+  // few closed ones is kept for the next instead of going back to the heap.
+  static void* operator new(size_t size);
+  static void operator delete(void* room, size_t size);
 
   long read(void* buffer, size_t count) override;
   long write(const void* buffer, size_t count) override;
