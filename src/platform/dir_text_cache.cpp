@@ -11,7 +11,7 @@ const DirTextCache::Entry* DirTextCache::find(std::string_view text, const DirCa
   }
   const Entry& e = hit->second;
   bool holds = e.drops == cache.drops();
-  for (size_t i = 0; holds && i < e.checks.size(); ++i)
+  for (size_t i = 0; holds && i < e.checkCount; ++i)
     holds = e.checks[i].listing->generation == e.checks[i].generation;
   if (!holds) {
     last_ = nullptr;

@@ -14,11 +14,11 @@
 // directory: the owner clears the cache when they change.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/dir_cache.h"
 
@@ -31,10 +31,14 @@ class DirTextCache {
     char drive = 0;                  // the drive the text was taken on
     DirCache::Listing* listing = nullptr;  // the directory's own listing
     struct Check {
-      const DirCache::Listing* listing;
-      uint64_t generation;
+      const DirCache::Listing* listing = nullptr;
+      uint64_t generation = 0;
     };
-    std::vector<Check> checks;       // the listings its components were found in
+    // The listings its components were found in, held in the entry itself
+    // (a text of more components is not kept).
+    static constexpr size_t kMostChecks = 8;
+    std::array<Check, kMostChecks> checks{};
+    size_t checkCount = 0;
     uint64_t drops = 0;              // DirCache::drops() when taken
   };
 

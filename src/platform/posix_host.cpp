@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include <dirent.h>
 
@@ -279,12 +280,12 @@ void PosixHost::rememberDirectoryText(std::string_view dirText, const Resolved& 
   DirTextCache::Entry e;
   e.listing = cache_.watchedListing(r.parent);
   if (!e.listing) return;
-  e.checks.reserve(checks.size());
+  if (checks.size() > e.checks.size()) return;
   for (const PathCache::Check& c : checks) {
     if (c.version.generation == 0) return;
     const DirCache::Listing* l = cache_.watchedListing(c.dir);
     if (!l || l->generation != c.version.generation) return;
-    e.checks.push_back({l, l->generation});
+    e.checks[e.checkCount++] = {l, l->generation};
   }
   e.host = r.parent;
   e.drive = r.drive;
@@ -402,8 +403,8 @@ std::string PosixHost::hostPath(std::string_view path) { return resolve(path).pa
 std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
   // The room of the path opened before is reused; an open from within this
   // one (by a notice sent while resolving) takes its own.
-  Resolved nested;
-  Resolved& r = opening_ ? nested : opened_;
+  std::optional<Resolved> nested;
+  Resolved& r = opening_ ? nested.emplace() : opened_;
   struct Opening {
     bool& flag;
     const bool was;
@@ -432,7 +433,7 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
   }
   // Only a read-only open can succeed on a directory; any open for writing
   // fails with EISDIR by itself.
-  struct stat st {};
+  struct stat st;
   if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
