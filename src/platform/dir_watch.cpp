@@ -1,9 +1,11 @@
 #include "platform/dir_watch.h"
 
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -26,6 +28,20 @@ bool LocalFileSystem(long type) {
   }
 }
 
+// Processes made by fork: a child inherits the notice descriptor and the
+// ring, which are the parent's own kernel objects. What the child read of
+// them the parent would never see, and a watch the child removed would be
+// gone for the parent too, so a child leaves them alone and starts afresh.
+std::atomic<unsigned> forks{0};
+
+void CountFork() { forks.fetch_add(1, std::memory_order_relaxed); }
+
+unsigned ForksSoFar() {
+  static const bool counting = ::pthread_atfork(nullptr, nullptr, CountFork) == 0;
+  (void)counting;
+  return forks.load(std::memory_order_relaxed);
+}
+
 constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                            IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -33,11 +49,15 @@ constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
 
 DirWatch::~DirWatch() { reset(); }
 
+bool DirWatch::inherited() const { return fd_ >= 0 && forksAtStart_ != forks.load(std::memory_order_relaxed); }
+
 int DirWatch::add(const std::string& dir) {
+  if (inherited()) reset();
   if (unavailable_) return -1;
   struct statfs fs {};
   if (::statfs(dir.c_str(), &fs) != 0 || !LocalFileSystem(fs.f_type)) return -1;
   if (fd_ < 0) {
+    forksAtStart_ = ForksSoFar();
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) {
       unavailable_ = true;
@@ -52,11 +72,13 @@ int DirWatch::add(const std::string& dir) {
 }
 
 void DirWatch::remove(int wd) {
+  if (inherited()) return reset();
   if (fd_ >= 0 && wds_.erase(wd)) ::inotify_rm_watch(fd_, wd);
 }
 
 void DirWatch::reset() {
-  // The ring's read holds the descriptor: it goes first.
+  // The ring's read holds the descriptor: it goes first. In a child of a
+  // fork this closes only the child's copies; the parent's watches stay.
   ring_.stop();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -104,6 +126,12 @@ void DirWatch::readQueued(const std::function<void(int, Notice, std::string_view
 
 void DirWatch::drain(const std::function<void(int, Notice, std::string_view)>& onNotice) {
   if (fd_ < 0) return;
+  if (inherited()) {
+    // The listings were kept by the parent's notices; this process has none.
+    reset();
+    onNotice(-1, Notice::Overflow, {});
+    return;
+  }
   if (ring_.available()) {
     // The notices the kernel read ahead: no system call unless its read
     // stopped, when the rest is read here and the read armed again.

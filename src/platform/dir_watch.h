@@ -53,8 +53,11 @@ class DirWatch {
  private:
   void hand(std::string_view bytes, const std::function<void(int, Notice, std::string_view)>& onNotice);
   void readQueued(const std::function<void(int, Notice, std::string_view)>& onNotice);
+  // Whether the descriptor was made before a fork of which this is the child.
+  bool inherited() const;
 
   int fd_ = -1;
+  unsigned forksAtStart_ = 0;
   bool unavailable_ = false;
   bool readAhead_ = true;
   NoticeRing ring_;

@@ -205,6 +205,32 @@ TEST_P(CaseCacheTest, ANameAnotherProcessMadeBetweenTwoLookupsIsSeen) {
   EXPECT_EQ(dir.listNames("Area"), (std::vector<std::string>{"1.Msg", "2.msg"}));
 }
 
+// A child made by fork that goes on using the host (as a test of a run's
+// exit does) keeps its hands off the parent's notices: what it makes and
+// removes is seen by the parent afterwards, and its own lookups are right.
+TEST_P(CaseCacheTest, AForkedChildLeavesTheParentsNoticesAlone) {
+  dir.makeDir("Area");
+  ASSERT_TRUE(writeNew("C:\\AREA\\1.Msg", "one", OpenMode::CreateNew));
+  dir.writeFile("Area/3.msg", "three");
+  ASSERT_TRUE(host.exists("C:\\AREA\\3.MSG"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = host.exists("C:\\AREA\\1.MSG") && writeNew("C:\\AREA\\2.Msg", "two", OpenMode::CreateNew) &&
+              host.remove("C:\\AREA\\3.MSG") && !host.exists("C:\\AREA\\3.MSG") &&
+              !host.open("C:\\AREA\\2.MSG", OpenMode::CreateNew);
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(host.exists("C:\\AREA\\2.MSG"));
+  EXPECT_FALSE(host.exists("C:\\AREA\\3.MSG"));
+  EXPECT_FALSE(host.open("C:\\AREA\\2.MSG", OpenMode::CreateNew));
+  EXPECT_TRUE(writeNew("C:\\AREA\\3.MSG", "again", OpenMode::CreateNew));
+  EXPECT_EQ(dir.listNames("Area"), (std::vector<std::string>{"1.Msg", "2.Msg", "3.MSG"}));
+}
+
 TEST_F(PlatformHostTest, MakeDirectoryRefusesAnyCaseVariant) {
   dir.makeDir("Outbound");
   EXPECT_FALSE(host.makeDirectory("C:\\OUTBOUND"));
