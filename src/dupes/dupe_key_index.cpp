@@ -8,12 +8,13 @@ namespace {
 
 constexpr DupeKey kZeroKey{};
 
-// Chains for a ring: a power of two, at least one per slot, so that a key
-// not held (most messages) mostly finds its chain empty: the check then
-// reads one line of the index and nothing of the ring.
+// Chains for a ring: a power of two, about one per four slots. One per
+// slot would find more chains empty, but its index of every record kept
+// (4 KB at the default of 2000 keys) holds too much memory for the little
+// time it saves.
 unsigned ChainBits(size_t slotCount) {
   unsigned bits = 0;
-  while ((size_t{1} << bits) < slotCount) ++bits;
+  while ((size_t{1} << bits) * 4 < slotCount) ++bits;
   return bits;
 }
 
