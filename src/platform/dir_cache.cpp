@@ -1,10 +1,32 @@
 #include "platform/dir_cache.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/dos_name.h"
 
 namespace ek {
+
+namespace {
+
+size_t HandleBound() {
+  constexpr size_t kMost = 128;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMost;
+  const size_t share = static_cast<size_t>(limit.rlim_cur / 8);
+  // Two at least: a rename holds the handles of both its directories.
+  return share < 2 ? 0 : std::min(kMost, share);
+}
+
+}  // namespace
+
+DirCache::DirCache() : mostHandles_(HandleBound()) {}
+
+DirCache::~DirCache() { closeHandles(); }
 
 DirStamp DirStamp::Of(const struct stat& st) {
   DirStamp s;
@@ -97,6 +119,7 @@ DirCache::Map::iterator DirCache::insert(const std::string& dir, Listing l) {
 }
 
 DirCache::Map::iterator DirCache::drop(Map::iterator it) {
+  closeHandle(it->second);
   if (it->second.wd >= 0) {
     watch_.remove(it->second.wd);
     byWd_.erase(it->second.wd);
@@ -184,6 +207,10 @@ void DirCache::store(const std::string& dir, const struct stat& before,
   for (const auto& n : names) set.add(n);
   if (watched) {
     made_.clear();
+    if (it->second.stamp.dev != after.st_dev || it->second.stamp.ino != after.st_ino) {
+      closeHandle(it->second);
+      it->second.handleTaken = false;
+    }
     it->second.names = std::move(set);
     it->second.stamp = DirStamp::Of(before);
     changed(it->second);
@@ -243,8 +270,52 @@ void DirCache::forgetBelow(const std::string& dir) {
   }
 }
 
+int DirCache::handle(Listing& l, const std::string& dir) {
+  if (l.handle >= 0) {
+    l.handleUse = ++handleUses_;
+    return l.handle;
+  }
+  if (l.handleTaken || l.wd < 0 || mostHandles_ == 0) return -1;
+  l.handleTaken = true;
+  if (handled_.size() >= mostHandles_) {
+    auto oldest = std::min_element(handled_.begin(), handled_.end(), [](const Listing* a, const Listing* b) {
+      return a->handleUse < b->handleUse;
+    });
+    closeHandle(**oldest);
+  }
+  const int fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // The directory the listing was read from, not one put at its path since
+  // (whose notice is still to come).
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_dev != l.stamp.dev || st.st_ino != l.stamp.ino) {
+    ::close(fd);
+    return -1;
+  }
+  l.handle = fd;
+  l.handleUse = ++handleUses_;
+  handled_.push_back(&l);
+  return fd;
+}
+
+void DirCache::closeHandle(Listing& l) {
+  if (l.handle < 0) return;
+  ::close(l.handle);
+  l.handle = -1;
+  handled_.erase(std::find(handled_.begin(), handled_.end(), &l));
+}
+
+void DirCache::closeHandles() {
+  for (Listing* l : handled_) {
+    ::close(l->handle);
+    l->handle = -1;
+  }
+  handled_.clear();
+}
+
 void DirCache::clear() {
   ++drops_;
+  closeHandles();
   dirs_.clear();
   recent_.fill(dirs_.end());
   made_.clear();

@@ -14,6 +14,14 @@
 // root) are taken as they are: a watched listing is not asked whether its
 // directory still lies under the same path when an ancestor that was never
 // looked up is renamed.
+//
+// A watched listing may also hold an open handle of its directory, so that a
+// file in it is opened, made or removed by its name relative to the handle
+// instead of by a full path the kernel walks again each time. The handle goes
+// with the listing: it is closed whenever the listing is dropped (its
+// directory removed or moved, a name on its path changed, notices lost, the
+// listings cleared, a child of a fork finding its parent's notices), so it
+// names the directory the listing stands for.
 #pragma once
 
 #include <sys/stat.h>
@@ -58,7 +66,15 @@ class DirCache {
     NameSet names;
     int wd = -1;  // watch number, -1 when not watched
     uint64_t generation = 0;  // changes with every change to the names
+    int handle = -1;          // see handle(); -1 when none is open
+    bool handleTaken = false;  // a handle was opened for it (or tried) once
+    uint64_t handleUse = 0;   // when the handle was last given out
   };
+
+  DirCache();
+  ~DirCache();
+  DirCache(const DirCache&) = delete;
+  DirCache& operator=(const DirCache&) = delete;
 
   // Applies the change notices that arrived; called before anything cached
   // is used.
@@ -106,6 +122,20 @@ class DirCache {
     made_.note(l.wd, name);
     changed(l);
   }
+
+  // An open handle of `dir`, whose watched listing is `l` (one found or
+  // given by this cache just now, so that it stands for `dir`), for calls
+  // that name an entry relative to it; -1 when there is none. The handle
+  // stays open while the listing is kept, up to mostHandles() at once: the
+  // one given out least lately is closed to make room. A listing whose
+  // handle was closed so, or could not be opened, gets none again: files
+  // stored round robin in more directories than the bound would otherwise
+  // open and close a handle for each file.
+  int handle(Listing& l, const std::string& dir);
+  // The number of handles kept open at most: 128, or an eighth of the
+  // process's limit of open files when that is lower (the run also opens
+  // packets, bundles and logs), none below two.
+  size_t mostHandles() const { return mostHandles_; }
 
   // Records a listing just read by someone else (the wildcard search);
   // `before` is the directory's stat taken before reading it.
@@ -162,6 +192,9 @@ class DirCache {
   Map::iterator changedByUs(const std::string& dir);
   // Drops the listings of `dir` and of every directory below it.
   void forgetBelow(const std::string& dir);
+  // Closes the handle `l` holds, if any.
+  void closeHandle(Listing& l);
+  void closeHandles();
 
   Map dirs_;
   std::array<Map::iterator, 4> recent_{dirs_.end(), dirs_.end(), dirs_.end(), dirs_.end()};  // of locate()
@@ -171,6 +204,9 @@ class DirCache {
   uint64_t generations_ = 0;
   uint64_t drops_ = 0;  // listings dropped so far (see watchedListing())
   bool watching_ = true;
+  std::vector<Listing*> handled_;  // the listings holding a handle
+  size_t mostHandles_ = 0;
+  uint64_t handleUses_ = 0;
   std::string below_;  // a path put together in sync(), kept for its buffer
 };
 

@@ -137,29 +137,31 @@ bool EmptyDirectoryAt(int dir) {
   return all;
 }
 
-bool RenameNoReplace(const std::string& from, const std::string& to) {
+// Renames the entry `fromName` of the directory `fromDir` (a handle, or
+// AT_FDCWD for a full path) likewise.
+bool RenameNoReplace(int fromDir, const char* fromName, int toDir, const char* toName) {
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::renameat2(fromDir, fromName, toDir, toName, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
 #endif
   // Without kernel support: a hard link cannot replace an existing name.
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return false;
+  if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISDIR(st.st_mode)) {
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      if (::unlink(from.c_str()) == 0) return true;
+    if (::linkat(fromDir, fromName, toDir, toName, 0) == 0) {
+      if (::unlinkat(fromDir, fromName, 0) == 0) return true;
       int e = errno;
-      ::unlink(to.c_str());
+      ::unlinkat(toDir, toName, 0);
       errno = e;
       return false;
     }
     if (errno == EEXIST || errno == ENOENT || errno == EXDEV || errno == EACCES) return false;
   }
-  if (::lstat(to.c_str(), &st) == 0) {
+  if (::fstatat(toDir, toName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return false;
   }
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return ::renameat(fromDir, fromName, toDir, toName) == 0;
 }
 
 }  // namespace
@@ -272,6 +274,7 @@ bool PosixHost::resolveKnown(std::string_view text, Resolved& r) {
   r.found = spelt.has_value();
   r.unmapped = false;
   r.parentListing = known->listing;
+  r.listing = known->listing;
   return true;
 }
 
@@ -362,6 +365,9 @@ void PosixHost::resolve(std::string_view text, bool createNew, Resolved& r) {
       Lookup l = lookup(cur, part, leaf && haveDirStat ? &dirStat : nullptr, leaf && createNew,
                         trusted);
       if (!l.versioned || l.version.generation == 0) trusted = false;
+      // A watched listing that answered for the leaf, found or not, stands
+      // for its directory now.
+      if (leaf && l.version.generation != 0) r.listing = cache_.watchedListing(cur);
       if (!leaf && l.found) {
         if (l.versioned)
           checks.push_back({cur, l.version});
@@ -398,6 +404,14 @@ void PosixHost::resolve(std::string_view text, bool createNew, Resolved& r) {
     rememberDirectoryText(text.substr(0, sep), r, dirEntry->checks);
 }
 
+PosixHost::At PosixHost::at(const Resolved& r, const std::string& leaf, const std::string& path) {
+  if (r.listing && !leaf.empty()) {
+    const int dir = cache_.handle(*r.listing, r.parent);
+    if (dir >= 0) return {dir, leaf.c_str()};
+  }
+  return {AT_FDCWD, path.c_str()};
+}
+
 std::string PosixHost::hostPath(std::string_view path) { return resolve(path).path; }
 
 std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
@@ -423,9 +437,10 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
     case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     case OpenMode::Append: flags |= O_RDWR | O_CREAT | O_APPEND; break;
   }
+  const At where = at(r);
   int fd;
   do {
-    fd = ::open(r.path.c_str(), flags, 0666);
+    fd = ::openat(where.dir, where.name, flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     fail();
@@ -470,13 +485,17 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
 
 bool PosixHost::exists(std::string_view path) {
   struct stat st {};
-  if (::stat(resolve(path).path.c_str(), &st) != 0) return fail();
+  const Resolved r = resolve(path);
+  const At where = at(r);
+  if (::fstatat(where.dir, where.name, &st, 0) != 0) return fail();
   return true;
 }
 
 bool PosixHost::isDirectory(std::string_view path) {
   struct stat st {};
-  if (::stat(resolve(path).path.c_str(), &st) != 0) return fail();
+  const Resolved r = resolve(path);
+  const At where = at(r);
+  if (::fstatat(where.dir, where.name, &st, 0) != 0) return fail();
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return fail();
@@ -486,7 +505,9 @@ bool PosixHost::isDirectory(std::string_view path) {
 
 int64_t PosixHost::fileSize(std::string_view path) {
   struct stat st {};
-  if (::stat(resolve(path).path.c_str(), &st) != 0) {
+  const Resolved r = resolve(path);
+  const At where = at(r);
+  if (::fstatat(where.dir, where.name, &st, 0) != 0) {
     fail();
     return -1;
   }
@@ -500,7 +521,9 @@ int64_t PosixHost::fileSize(std::string_view path) {
 
 bool PosixHost::fileStamp(std::string_view path, DosStamp& stamp) {
   struct stat st {};
-  if (::stat(resolve(path).path.c_str(), &st) != 0) return fail();
+  const Resolved r = resolve(path);
+  const At where = at(r);
+  if (::fstatat(where.dir, where.name, &st, 0) != 0) return fail();
   stamp = StampOfModification(st);
   return true;
 }
@@ -525,7 +548,9 @@ bool PosixHost::setFileStamp(std::string_view path, DosStamp stamp) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = t;
   times[1].tv_nsec = 0;
-  if (::utimensat(AT_FDCWD, resolve(path).path.c_str(), times, 0) != 0) return fail();
+  const Resolved r = resolve(path);
+  const At where = at(r);
+  if (::utimensat(where.dir, where.name, times, 0) != 0) return fail();
   return true;
 }
 
@@ -536,13 +561,14 @@ bool PosixHost::remove(std::string_view path) {
     errno = EBUSY;  // a drive root or "/" is never removed
     return fail();
   }
+  const At where = at(r);
   struct stat st {};
-  if (::lstat(r.path.c_str(), &st) != 0) return fail();
+  if (::fstatat(where.dir, where.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return fail();
   if (S_ISDIR(st.st_mode)) {
-    if (::rmdir(r.path.c_str()) != 0) return fail();
+    if (::unlinkat(where.dir, where.name, AT_REMOVEDIR) != 0) return fail();
     cache_.forget(r.path);
     forgetPaths();
-  } else if (::unlink(r.path.c_str()) != 0) {
+  } else if (::unlinkat(where.dir, where.name, 0) != 0) {
     return fail();
   }
   cache_.noteRemoved(r.parent, r.leaf);
@@ -555,13 +581,17 @@ bool PosixHost::rename(std::string_view from, std::string_view to) {
     errno = a.found ? EBUSY : ENOENT;
     return fail();
   }
+  const uint64_t drops = cache_.drops();
   Resolved b = resolve(to);
   if (b.unmapped) return fail();
+  // The listing `a` was looked up in may have been dropped since.
+  if (cache_.drops() != drops) a.listing = nullptr;
   if (b.written.empty() || b.leaf.empty()) {
     errno = EINVAL;
     return fail();
   }
   std::string target = b.path;
+  std::string targetLeaf = b.leaf;
   if (b.found) {
     // Only a change of letter case of the same entry may go ahead; any other
     // existing target, in whatever case, is never replaced.
@@ -570,12 +600,16 @@ bool PosixHost::rename(std::string_view from, std::string_view to) {
       return fail();
     }
     target = Join(b.parent, b.written);
+    targetLeaf = b.written;
   }
+  // The bound on handles keeps both open at once (see DirCache::mostHandles).
+  const At source = at(a);
+  const At dest = at(b, targetLeaf, target);
   struct stat st {};
-  bool isDir = ::lstat(a.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  if (!RenameNoReplace(a.path, target)) return fail();
+  bool isDir = ::fstatat(source.dir, source.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+  if (!RenameNoReplace(source.dir, source.name, dest.dir, dest.name)) return fail();
   cache_.noteRemoved(a.parent, a.leaf);
-  cache_.noteAdded(b.parent, target.substr(target.rfind('/') + 1));
+  cache_.noteAdded(b.parent, targetLeaf);
   if (isDir) {
     cache_.forget(a.path);
     forgetPaths();
@@ -589,7 +623,8 @@ bool PosixHost::makeDirectory(std::string_view path) {
     errno = EEXIST;
     return fail();
   }
-  if (::mkdir(r.path.c_str(), 0777) != 0) return fail();
+  const At where = at(r);
+  if (::mkdirat(where.dir, where.name, 0777) != 0) return fail();
   cache_.noteAdded(r.parent, r.leaf);
   return true;
 }
@@ -601,10 +636,11 @@ bool PosixHost::removeTree(std::string_view path) {
     errno = EBUSY;  // a drive root or "/" is never removed
     return fail();
   }
-  int dir = ::open(r.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const At where = at(r);
+  int dir = ::openat(where.dir, where.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return fail();
   const bool emptied = EmptyDirectoryAt(dir);
-  const bool removed = emptied && ::rmdir(r.path.c_str()) == 0;
+  const bool removed = emptied && ::unlinkat(where.dir, where.name, AT_REMOVEDIR) == 0;
   cache_.forget(r.path);
   forgetPaths();
   if (!removed) return fail();

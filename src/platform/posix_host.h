@@ -17,7 +17,9 @@
 // without regard to ASCII case through a cache of directory listings
 // (see dir_cache.h); directory parts once resolved are remembered (see
 // path_cache.h), and so are the texts of directories answered from watched
-// listings (see dir_text_cache.h). A new file or directory takes the spelling it is given,
+// listings (see dir_text_cache.h). A file in a directory of a watched listing
+// is opened, made, asked about, renamed or removed relative to a handle of
+// the directory that listing keeps (see dir_cache.h). A new file or directory takes the spelling it is given,
 // in the directory so found, unless an entry differing only in case exists.
 #pragma once
 
@@ -117,7 +119,19 @@ class PosixHost : public Host {
     // directory text resolved before (see dir_text_cache.h).
     DirCache::Listing* parentListing = nullptr;
     NameSet::Place place;  // where the leaf goes in that listing, when not found
+    // The watched listing the leaf was looked up in, which stands for
+    // `parent` now (null when the leaf was not answered from one): its
+    // directory's handle serves the call on the leaf.
+    DirCache::Listing* listing = nullptr;
   };
+  // Where a call on the entry `leaf` of the directory of `r` goes: relative
+  // to the directory's handle, or by the full host `path` where it has none.
+  struct At {
+    int dir;
+    const char* name;
+  };
+  At at(const Resolved& r, const std::string& leaf, const std::string& path);
+  At at(const Resolved& r) { return at(r, r.leaf, r.path); }
   // `createNew`: the path is about to be made with O_EXCL.
   Resolved resolve(std::string_view path, bool createNew = false) {
     Resolved r;
@@ -146,6 +160,8 @@ class PosixHost : public Host {
     bool found = false;
     bool exact = false;      // found as spelt
     bool versioned = false;  // answered from a listing, in this version of `dir`
+    // Its generation is set whenever a watched listing answered, also for a
+    // name it lacks.
     DirVersion version;
   };
   // `trusted`: every directory on the way to `dir` was answered from a
