@@ -270,11 +270,7 @@ void DirCache::forgetBelow(const std::string& dir) {
   }
 }
 
-int DirCache::handle(Listing& l, const std::string& dir) {
-  if (l.handle >= 0) {
-    l.handleUse = ++handleUses_;
-    return l.handle;
-  }
+int DirCache::openHandle(Listing& l, const std::string& dir) {
   if (l.handleTaken || l.wd < 0 || mostHandles_ == 0) return -1;
   l.handleTaken = true;
   if (handled_.size() >= mostHandles_) {

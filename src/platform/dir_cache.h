@@ -131,7 +131,11 @@ class DirCache {
   // handle was closed so, or could not be opened, gets none again: files
   // stored round robin in more directories than the bound would otherwise
   // open and close a handle for each file.
-  int handle(Listing& l, const std::string& dir);
+  int handle(Listing& l, const std::string& dir) {
+    if (l.handle < 0) return openHandle(l, dir);
+    l.handleUse = ++handleUses_;
+    return l.handle;
+  }
   // The number of handles kept open at most: 128, or an eighth of the
   // process's limit of open files when that is lower (the run also opens
   // packets, bundles and logs), none below two.
@@ -192,6 +196,8 @@ class DirCache {
   Map::iterator changedByUs(const std::string& dir);
   // Drops the listings of `dir` and of every directory below it.
   void forgetBelow(const std::string& dir);
+  // handle() for a listing that holds none now.
+  int openHandle(Listing& l, const std::string& dir);
   // Closes the handle `l` holds, if any.
   void closeHandle(Listing& l);
   void closeHandles();
