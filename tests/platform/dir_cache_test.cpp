@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,38 @@ TEST_F(DirHandleTest, HandlesAreBoundedAndGoWithTheHost) {
   EXPECT_EQ(OpenUnder(dir.path()), std::vector<std::string>{});
   for (int i = 0; i < kDirs; ++i)
     EXPECT_EQ(dir.listNames(Format("Area%03d", i)), (std::vector<std::string>{"0.Msg", "1.Msg"}));
+}
+
+// Under a low limit of open files the handles take an eighth of it at most,
+// and every file is still stored.
+TEST_F(DirHandleTest, HandlesLeaveMostOfALowLimitOfOpenFiles) {
+  struct Case {
+    rlim_t limit;
+    size_t most;
+  } cases[] = {{64, 8}, {40, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    for (int i = 0; i < 20; ++i) dir.makeDir(Format("L%d/D%d", static_cast<int>(c.limit), i));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A child of its own, so that the limit ends with it.
+      struct rlimit limit {c.limit, c.limit};
+      bool ok = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+      PosixHost own;
+      own.mapDrive('C', dir.path());
+      for (int i = 0; ok && i < 20; ++i) {
+        auto f = own.open(Format("C:\\L%d\\D%d\\1.Msg", static_cast<int>(c.limit), i), OpenMode::CreateNew);
+        ok = f && f->close();
+      }
+      const size_t open = OpenUnder(dir.path()).size();
+      ::_exit(!ok ? 2 : open > c.most || (c.most > 0 && open == 0) ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: a file not stored; 3: handles beyond the bound or none";
+  }
 }
 
 // A child of a fork that goes on using the host: the parent's handles are
