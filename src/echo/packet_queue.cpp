@@ -249,13 +249,15 @@ void Flush(RunState& run, bool confirm, size_t count, bool confirmationMayWait) 
   const size_t n = destinations.size();
   const uint8_t* masks = queue.masks.data();
 
-  // The packets this flush writes onto are recorded first, in one write
-  // with what the scanned messages held, which are then written back.
+  // The packets this flush writes onto are recorded first (those not
+  // recorded since the last confirmation), in one write with what the
+  // scanned messages held, which are then written back.
   std::vector<PacketToWrite> packets;
   for (size_t k = n; k-- > 0;) {
     for (size_t i = 0; i < count; ++i) {
       if (masks[i * n + k] != 1) continue;
       OpenPacketSlot* open = FindOpenPacket(run.outbound.openPackets, destinations[k], kFlavourNormal);
+      if (open && PacketRecorded(run, open->path)) break;
       packets.push_back({open ? open->path : OutboundPacketPath(run, destinations[k], kFlavourNormal), open});
       break;
     }

@@ -37,16 +37,8 @@ const std::string& JournalPath(RunState& run) {
   return journal.path;
 }
 
-// A confirmation waiting to be written goes unwritten: the record is
-// emptied or removed, which tells the same.
-void DropWaitingConfirmation(OutboundJournalState& journal) {
-  journal.unwritten.erase(0, journal.waitingConfirmation);
-  journal.waitingConfirmation = 0;
-}
-
 void Remove(RunState& run) {
   OutboundJournalState& journal = run.outJournal;
-  DropWaitingConfirmation(journal);
   journal.file.reset();
   journal.unitOpen = false;
   journal.listed.clear();
@@ -199,18 +191,6 @@ void UndoMessage(RunState& run, const OutboundJournalRecords::Message& message) 
   SetMarkBelow(run, message.path, message.markDirectory, message.selectedMark, message.number);
 }
 
-// Writes a confirmation that waits (with the records after it); a write
-// that fails stops the run, as that of the confirmation would have.
-void WriteWaitingConfirmation(RunState& run) {
-  OutboundJournalState& journal = run.outJournal;
-  if (journal.waitingConfirmation == 0) return;
-  const bool more = journal.unwritten.size() > journal.waitingConfirmation;
-  if (!Append(run, journal.unwritten)) DiskFullExit(run);
-  journal.unwritten.clear();
-  journal.waitingConfirmation = 0;
-  if (more) journal.unitOpen = true;
-}
-
 // Deletes the folder messages waiting for the confirmation just written.
 void DeleteTossed(RunState& run) {
   for (const std::string& path : run.outJournal.toDelete) {
@@ -344,18 +324,19 @@ bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& p
     return false;
   }
   records.clear();
-  journal.waitingConfirmation = 0;
   journal.unitOpen = true;
   return true;
+}
+
+bool PacketRecorded(const RunState& run, std::string_view path) {
+  const std::vector<std::string>& listed = run.outJournal.listed;
+  return std::find(listed.begin(), listed.end(), path) != listed.end();
 }
 
 bool RecordPacketBeforeWrite(RunState& run, const std::string& path, OpenPacketSlot* open) {
   // Recorded already (as by the flush that writes onto it), with nothing
   // waiting to go out: there is nothing to write.
-  const OutboundJournalState& journal = run.outJournal;
-  if (journal.unwritten.empty() && std::find(journal.listed.begin(), journal.listed.end(), path) != journal.listed.end()) {
-    return true;
-  }
+  if (run.outJournal.unwritten.empty() && PacketRecorded(run, path)) return true;
   return RecordPacketsBeforeWrite(run, {PacketToWrite{path, open}});
 }
 
@@ -374,10 +355,9 @@ void RecordMessageBeforeWrite(RunState& run, const ScannedMessageBefore& before)
 
 bool WriteMessageRecords(RunState& run) {
   OutboundJournalState& journal = run.outJournal;
-  if (journal.unwritten.size() == journal.waitingConfirmation) return true;
+  if (journal.unwritten.empty()) return true;
   if (!Append(run, journal.unwritten)) return false;
   journal.unwritten.clear();
-  journal.waitingConfirmation = 0;
   journal.unitOpen = true;
   return true;
 }
@@ -396,7 +376,6 @@ bool RecordFileBeforeCreate(RunState& run, std::string_view directory, uint16_t 
   AppendCheckedRecord(records, kRecordMadeFile, body);
   if (!Append(run, records)) return false;
   journal.unwritten.clear();
-  journal.waitingConfirmation = 0;
   journal.unitOpen = true;
   return true;
 }
@@ -413,15 +392,15 @@ void DeleteWhenConfirmed(RunState& run, const std::string& path, int64_t size, s
 
 void ConfirmOutboundWrites(RunState& run, bool mayWait) {
   OutboundJournalState& journal = run.outJournal;
-  if (!journal.unitOpen && journal.toDelete.empty()) {
-    if (!mayWait) WriteWaitingConfirmation(run);
-    return;
-  }
+  if (!journal.unitOpen && journal.toDelete.empty()) return;
   const bool inHand = run.journal.active;
+  // Making room in the middle of the packet in hand confirms nothing yet:
+  // the writes stay recorded with those before them (their packets need
+  // no new records) until a confirmation that cannot wait covers them all.
+  if (mayWait && inHand && journal.toDelete.empty() && journal.unwritten.empty()) return;
   if (!inHand && journal.toDelete.empty()) {
     // Nothing is left to undo: the record is emptied, and goes when the
     // run is done with the outbound.
-    DropWaitingConfirmation(journal);
     if (journal.file && EmptyJournal(journal)) {
       journal.unitOpen = false;
       journal.listed.clear();
@@ -430,14 +409,10 @@ void ConfirmOutboundWrites(RunState& run, bool mayWait) {
     }
     return;
   }
-  // Only the records of the writes confirmed, nothing after them, may wait.
-  const bool waits = mayWait && inHand && journal.toDelete.empty() &&
-                     journal.unwritten.size() == journal.waitingConfirmation;
   // The confirmation goes after the records kept so far, in their room.
   std::string& records = journal.unwritten;
   std::string& body = journal.body;
   body.clear();
-  journal.waitingConfirmation = 0;
   if (inHand) {
     // The messages before the one in hand are handled.
     journal.below = std::max(journal.below, run.journal.offset);
@@ -447,15 +422,7 @@ void ConfirmOutboundWrites(RunState& run, bool mayWait) {
     body += '\0';
   }
   PutField32(body, journal.below);
-  // A waiting confirmation before it goes out in the same write (a run
-  // ending before either has the writes of both undone).
   AppendCheckedRecord(records, kRecordConfirmed, body);
-  if (waits) {
-    journal.waitingConfirmation = records.size();
-    journal.unitOpen = false;
-    journal.listed.clear();
-    return;
-  }
   // Unconfirmed, the writes would be undone by the next run while the toss
   // journal may pass over their messages, or the folder messages are gone.
   const bool written = Append(run, records);
@@ -479,11 +446,7 @@ uint32_t BeginOutboundPacket(RunState& run, const JournalPacket& packet) {
 
 void EndOutboundJournal(RunState& run) {
   // Kept while it has writes to undo, or tells of the toss packet in hand.
-  if (!run.outJournal.unitOpen && !run.journal.active) {
-    Remove(run);
-  } else {
-    WriteWaitingConfirmation(run);
-  }
+  if (!run.outJournal.unitOpen && !run.journal.active) Remove(run);
 }
 
 }  // namespace ek

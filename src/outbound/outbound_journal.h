@@ -110,6 +110,9 @@ void RecoverOutboundJournal(RunState& run);
 // stops the run).
 bool RecordPacketBeforeWrite(RunState& run, const std::string& path, OpenPacketSlot* open);
 
+// Whether the packet at `path` is recorded since the last confirmation.
+bool PacketRecorded(const RunState& run, std::string_view path);
+
 // The same for several packets, in one write (with the records of scanned
 // messages kept so far).
 struct PacketToWrite {
@@ -144,12 +147,14 @@ void DeleteWhenConfirmed(RunState& run, const std::string& path, int64_t size, s
 // The writes recorded since the last confirmation are whole: confirms them
 // for the toss packet in hand (run.journal), or, with none in hand, lets
 // the record go. The folder messages waiting for it are deleted.
-// With `mayWait` (a flush to make room in the middle of a packet), the
-// confirmation of the packet in hand may wait to go out in one write with
-// the records that come next, unless folder messages wait for it: a run
-// ending in between has the writes of both undone and made again, as one
-// ending just before the confirmation would. Any other confirmation, and
-// the end of the run's outbound work, write one that waits.
+// With `mayWait` (a flush to make room in the middle of a packet), nothing
+// is confirmed while a toss packet is in hand, unless folder messages wait
+// for it: the writes stay recorded with those before them, so that the
+// next flushes onto the same packets need no records of their own, until
+// a confirmation that cannot wait (the next checkpoint of the toss, the
+// end of the packet) covers them all. A run ending in between has them
+// all undone and made again, as one ending just before the confirmation
+// would.
 void ConfirmOutboundWrites(RunState& run, bool mayWait = false);
 
 // A toss packet is taken in hand: the progress record of another packet

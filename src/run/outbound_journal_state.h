@@ -26,9 +26,6 @@ struct OutboundJournalState {
   bool unitOpen = false;
   std::vector<std::string> listed;
   std::string unwritten;  // records of scanned messages not yet written
-  // The confirmation of the last writes waits at the start of `unwritten`
-  // (its first `waitingConfirmation` bytes) to go with the next records.
-  size_t waitingConfirmation = 0;
   // Folder messages tossed, deleted at the next confirmation.
   std::vector<std::string> toDelete;
   // A message folder is being tossed: the duplicate keys of its messages

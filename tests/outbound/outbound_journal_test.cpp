@@ -113,13 +113,14 @@ TEST_F(OutboundJournalTest, ConfirmedWritesStayAndTellHowFarTheTossedPacketWent)
   EXPECT_FALSE(dir.exists("EKOUT.JNL"));
 }
 
-// A confirmation made to free the store goes out with the next records: a
-// run ending before them has the writes of both flushes undone; once they
-// are out, only the later writes are.
-TEST_F(OutboundJournalTest, AConfirmationThatMayWaitGoesOutWithTheNextRecords) {
+// A flush to free the store of the packet in hand confirms nothing: the
+// next flushes onto the same packets write no records, and a run ending
+// before a confirmation that cannot wait has the writes of all of them
+// undone; that confirmation keeps them all.
+TEST_F(OutboundJournalTest, AFlushForRoomLeavesItsWritesToTheNextConfirmation) {
   const std::string grown = kOldPacket.substr(0, 58) + "message one" + std::string("\0\0", 2);
-  for (const bool nextFlushRecorded : {false, true}) {
-    SCOPED_TRACE(nextFlushRecorded ? "next flush recorded" : "ended before the next flush");
+  for (const bool confirmed : {false, true}) {
+    SCOPED_TRACE(confirmed ? "confirmed after the next flush" : "ended after the next flush");
     dir.writeFile("Outbound/00fa0014.OUT", kOldPacket);
     dir.writeFile("Echo/2.MSG", MessageBytes('a', "Text\r"));
     dir.writeFile("Echo/1.MSG", BuildHighWaterMarkFile(LocalTime{}, false, 5, 9));
@@ -128,42 +129,17 @@ TEST_F(OutboundJournalTest, AConfirmationThatMayWaitGoesOutWithTheNextRecords) {
       tossUpTo300(run);
       const std::string before = dir.readFile("EKOUT.JNL");
       ConfirmOutboundWrites(run, true);
+      ASSERT_TRUE(RecordPacketBeforeWrite(run, kOldPath, nullptr));
       EXPECT_EQ(dir.readFile("EKOUT.JNL"), before);
-      if (nextFlushRecorded) {
-        ASSERT_TRUE(RecordPacketBeforeWrite(run, kOldPath, nullptr));
-        EXPECT_GT(dir.readFile("EKOUT.JNL").size(), before.size());
-      }
-      dir.writeFile("Outbound/00fa0014.OUT", grown + "torn");
+      dir.writeFile("Outbound/00fa0014.OUT", grown + "more");
+      if (confirmed) ConfirmOutboundWrites(run);
     }
     RunState next(host);
     RecoverOutboundJournal(next);
-    EXPECT_EQ(dir.readFile("Outbound/00fa0014.OUT"), nextFlushRecorded ? grown : kOldPacket);
-    EXPECT_EQ(dir.exists("Outbound/00fa001e.OUT"), nextFlushRecorded);
-    EXPECT_EQ(Mark(dir), nextFlushRecorded ? 2 : 1);
-    EXPECT_EQ(BeginOutboundPacket(next, kPacket), nextFlushRecorded ? 300u : 0u);
-    EndOutboundJournal(next);
-    host.remove("EKOUT.JNL");
-  }
-}
-
-// Any other confirmation writes one that waits.
-TEST_F(OutboundJournalTest, AWaitingConfirmationIsWrittenByTheNextOneOrTheEnd) {
-  for (const bool byEnd : {false, true}) {
-    SCOPED_TRACE(byEnd ? "end of the outbound work" : "next confirmation");
-    {
-      RunState run(host);
-      tossUpTo300(run);
-      ConfirmOutboundWrites(run, true);
-      if (byEnd) {
-        EndOutboundJournal(run);
-      } else {
-        ConfirmOutboundWrites(run);
-      }
-    }
-    RunState next(host);
-    RecoverOutboundJournal(next);
-    EXPECT_EQ(dir.readFile("Outbound/00fa001e.OUT"), "new packet");
-    EXPECT_EQ(BeginOutboundPacket(next, kPacket), 300u);
+    EXPECT_EQ(dir.readFile("Outbound/00fa0014.OUT"), confirmed ? grown + "more" : kOldPacket);
+    EXPECT_EQ(dir.exists("Outbound/00fa001e.OUT"), confirmed);
+    EXPECT_EQ(Mark(dir), confirmed ? 2 : 1);
+    EXPECT_EQ(BeginOutboundPacket(next, kPacket), confirmed ? 300u : 0u);
     EndOutboundJournal(next);
     host.remove("EKOUT.JNL");
   }
