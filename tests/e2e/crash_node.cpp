@@ -90,6 +90,8 @@ void CrashNode::dropMail(std::mt19937& random, int packets, int perPacket) {
   dir_.writeFile("Inbound/0000000a.mo0", dir_.readFile("src/b.zip"));
 }
 
+void CrashNode::useSmallStore() { dir_.writeFile("Ek.Cfg", dir_.readFile("Ek.Cfg") + "buffersize small\n"); }
+
 void CrashNode::linkTwoNodes() {
   dir_.writeFile("Areas.Bbs",
                  "Test node ! Sysop\r\n"

@@ -72,6 +72,9 @@ class CrashNode {
   // those of 2:250/40 into normal zip bundles.
   void bundleForLinks();
 
+  // The main configuration runs with the small store (20,480 bytes).
+  void useSmallStore();
+
   // Whether each link's .OUT packet is whole and holds every echomail
   // message of its areas exactly once (forwarded or scanned), whether the
   // local messages are all marked as scanned, and whether each area's high

@@ -110,6 +110,20 @@ TEST(KillToss, TossAndScanForwardsEveryMessageOnceToEachLink) {
               true});
 }
 
+// Packets of many messages through the small store: several flushes to
+// make room fall between two checkpoints of the toss, and a kill after any
+// of them has the copies since the last confirmation made again.
+TEST(KillToss, TossAndScanThroughASmallStoreForwardsEveryMessageOnceToEachLink) {
+  KillRounds({{"TOSS", "SCAN"},
+              [](CrashNode& node, std::mt19937& random) {
+                node.linkTwoNodes();
+                node.useSmallStore();
+                node.dropMail(random, 2, 120);
+              },
+              {0, 1, 4, 6},
+              true});
+}
+
 // The same, and PACK bundles the packets of two of the links.
 TEST(KillToss, TossScanPackSendsEveryMessageOnceToEachLink) {
   KillRounds({{"TOSS", "SCAN", "PACK"},
