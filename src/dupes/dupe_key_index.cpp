@@ -8,13 +8,15 @@ namespace {
 
 constexpr DupeKey kZeroKey{};
 
-// Chains for a ring: a power of two, about one per four slots. One per
-// slot would find more chains empty, but its index of every record kept
-// (4 KB at the default of 2000 keys) holds too much memory for the little
-// time it saves.
+// Chains for a ring: a power of two, about one per two slots. A question
+// reads the chain's head and, for each slot of the chain, its key and its
+// link, each mostly in a cache line of its own by then: with one chain per
+// four slots a full ring had four slots to a chain. One per slot would
+// find more chains empty still, but its heads of every record kept (4 KB
+// at the default of 2000 keys) hold too much memory.
 unsigned ChainBits(size_t slotCount) {
   unsigned bits = 0;
-  while ((size_t{1} << bits) * 4 < slotCount) ++bits;
+  while ((size_t{1} << bits) * 2 < slotCount) ++bits;
   return bits;
 }
 

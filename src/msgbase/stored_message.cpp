@@ -33,14 +33,17 @@ void BuildStoredMessageBytes(std::string& bytes, const MsgHeader& header, std::s
   prefix = UpToNul(prefix);
   text = UpToNul(text);
   extra = UpToNul(extra);
-  bytes.clear();
-  bytes.reserve(kMsgHeaderSize + prefix.size() + text.size() + extra.size() + 1);
-  bytes.resize(kMsgHeaderSize);
-  EncodeMsgHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
-  bytes += prefix;
-  bytes += text;
-  bytes += extra;
-  bytes += '\0';
+  // Sized once (room kept from an earlier message is not cleared first),
+  // then every byte is written.
+  bytes.resize(kMsgHeaderSize + prefix.size() + text.size() + extra.size() + 1);
+  char* at = bytes.data();
+  EncodeMsgHeader(header, reinterpret_cast<uint8_t*>(at));
+  at += kMsgHeaderSize;
+  for (std::string_view part : {prefix, text, extra}) {
+    if (!part.empty()) std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
+  *at = '\0';
 }
 
 std::string StoredMessageBytes(const MsgHeader& header, std::string_view text,
