@@ -483,19 +483,21 @@ std::unique_ptr<File> PosixHost::open(std::string_view path, OpenMode mode) {
   return std::make_unique<PosixFile>(fd, lastError_);
 }
 
-bool PosixHost::exists(std::string_view path) {
-  struct stat st {};
+bool PosixHost::statOf(std::string_view path, struct stat& st) {
   const Resolved r = resolve(path);
   const At where = at(r);
   if (::fstatat(where.dir, where.name, &st, 0) != 0) return fail();
   return true;
 }
 
+bool PosixHost::exists(std::string_view path) {
+  struct stat st {};
+  return statOf(path, st);
+}
+
 bool PosixHost::isDirectory(std::string_view path) {
   struct stat st {};
-  const Resolved r = resolve(path);
-  const At where = at(r);
-  if (::fstatat(where.dir, where.name, &st, 0) != 0) return fail();
+  if (!statOf(path, st)) return false;
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return fail();
@@ -505,12 +507,7 @@ bool PosixHost::isDirectory(std::string_view path) {
 
 int64_t PosixHost::fileSize(std::string_view path) {
   struct stat st {};
-  const Resolved r = resolve(path);
-  const At where = at(r);
-  if (::fstatat(where.dir, where.name, &st, 0) != 0) {
-    fail();
-    return -1;
-  }
+  if (!statOf(path, st)) return -1;
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     fail();
@@ -521,9 +518,7 @@ int64_t PosixHost::fileSize(std::string_view path) {
 
 bool PosixHost::fileStamp(std::string_view path, DosStamp& stamp) {
   struct stat st {};
-  const Resolved r = resolve(path);
-  const At where = at(r);
-  if (::fstatat(where.dir, where.name, &st, 0) != 0) return fail();
+  if (!statOf(path, st)) return false;
   stamp = StampOfModification(st);
   return true;
 }

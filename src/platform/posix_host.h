@@ -132,6 +132,9 @@ class PosixHost : public Host {
   };
   At at(const Resolved& r, const std::string& leaf, const std::string& path);
   At at(const Resolved& r) { return at(r, r.leaf, r.path); }
+  // The status of the file or directory at `path` (followed through links);
+  // false, with the error recorded, when there is none.
+  bool statOf(std::string_view path, struct stat& st);
   // `createNew`: the path is about to be made with O_EXCL.
   Resolved resolve(std::string_view path, bool createNew = false) {
     Resolved r;
