@@ -75,7 +75,7 @@ void WriteToDestination(RunState& run, const NetAddress& destination, const char
       return;
     }
   }
-  if (!AppendOverEndMark(*packet, bytes, count)) DiskFullExit(run);
+  if (!WriteOverEndMark(*packet, bytes, count)) DiskFullExit(run);
 }
 
 // A message too long for the store goes to its packets at once, after the

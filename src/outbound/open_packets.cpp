@@ -2,7 +2,6 @@
 
 #include "outbound/new_packet.h"
 #include "outbound/outbound_names.h"
-#include "run/run_end.h"
 #include "run/run_state.h"
 
 namespace ek {
@@ -15,9 +14,6 @@ bool SlotHolds(const OpenPacketSlot& slot, const NetAddress& node, char flavour)
 }
 
 void ResetSlot(OpenPacketSlot& slot) {
-  // Kept bytes are written before the file closes; every caller has written
-  // them already, and stops the run when that fails.
-  WriteKeptBytes(slot);
   if (slot.file) slot.file->close();
   slot.file.reset();
   slot.path.clear();
@@ -78,8 +74,6 @@ OpenPacketSlot* OpenOutboundPacket(RunState& run, const NetAddress& node, char f
     return &slot;
   }
   path = OutboundPacketPath(run, node, flavour);
-  // The slot taken may be one whose file is closed for it.
-  if (!WriteKeptBytes(run.outbound.openPackets)) DiskFullExit(run);
 
   bool created = false;
   std::unique_ptr<File> file = OpenOrCreate(run, node, path, created);
@@ -109,7 +103,6 @@ int64_t OpenPacketSize(OpenPacketSlot& packet) {
 }
 
 bool WriteOverEndMark(OpenPacketSlot& packet, const char* bytes, size_t count) {
-  if (!WriteKeptBytes(packet)) return false;
   const int64_t size = OpenPacketSize(packet);
   if (size < 0) return false;
   const int64_t at = size >= 2 ? size - 2 : size;
@@ -120,37 +113,7 @@ bool WriteOverEndMark(OpenPacketSlot& packet, const char* bytes, size_t count) {
   return true;
 }
 
-bool AppendOverEndMark(OpenPacketSlot& packet, const char* bytes, size_t count) {
-  std::string& kept = packet.kept;
-  if (kept.empty()) {
-    const int64_t size = OpenPacketSize(packet);
-    if (size < 0) return false;
-    packet.keptAt = size >= 2 ? size - 2 : size;
-  } else if (kept.size() >= 2) {
-    kept.resize(kept.size() - 2);  // the end mark of the bytes before
-  }
-  kept.append(bytes, count);
-  packet.size = packet.keptAt + static_cast<int64_t>(kept.size());
-  return kept.size() < kKeptPacketBytes || WriteKeptBytes(packet);
-}
-
-bool WriteKeptBytes(OpenPacketSlot& packet) {
-  if (packet.kept.empty()) return true;
-  packet.size = -1;
-  const bool written = packet.file && packet.file->writeAt(packet.keptAt, packet.kept);
-  if (written) packet.size = packet.keptAt + static_cast<int64_t>(packet.kept.size());
-  packet.kept.clear();
-  return written;
-}
-
-bool WriteKeptBytes(OpenPacketTable& table) {
-  bool written = true;
-  for (OpenPacketSlot& slot : table.slots) written = WriteKeptBytes(slot) && written;
-  return written;
-}
-
 void CloseOpenPackets(RunState& run) {
-  if (!WriteKeptBytes(run.outbound.openPackets)) DiskFullExit(run);
   for (OpenPacketSlot& slot : run.outbound.openPackets.slots) ResetSlot(slot);
 }
 

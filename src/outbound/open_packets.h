@@ -37,25 +37,10 @@ OpenPacketSlot* OpenOutboundPacket(RunState& run, const NetAddress& node, char f
 // knows. False when fewer bytes were written.
 bool WriteOverEndMark(OpenPacketSlot& packet, const char* bytes, size_t count);
 
-// Like WriteOverEndMark, but the bytes are kept in the slot, with those
-// appended after them, until they reach kKeptPacketBytes: they go in one
-// write then, or when the slot's kept bytes are written (WriteKeptBytes),
-// which is done before a confirmation of the writes, before another packet
-// is opened and when the packets are closed. False when a write failed.
-constexpr size_t kKeptPacketBytes = 64 * 1024;
-bool AppendOverEndMark(OpenPacketSlot& packet, const char* bytes, size_t count);
-
-// Writes the bytes the slot keeps, or those of every slot; false when a
-// write fell short (the bytes are not kept).
-bool WriteKeptBytes(OpenPacketSlot& packet);
-bool WriteKeptBytes(OpenPacketTable& table);
-
-// The packet's length, with the bytes kept: as the slot knows it, else as
-// the file tells it.
+// The packet's length: as the slot knows it, else as the file tells it.
 int64_t OpenPacketSize(OpenPacketSlot& packet);
 
-// Writes the bytes kept (stopping the run as on a full disk when that
-// fails), closes every open packet and sets every field of every slot to -1.
+// Closes every open packet and sets every field of every slot to -1.
 void CloseOpenPackets(RunState& run);
 
 }  // namespace ek

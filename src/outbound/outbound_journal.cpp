@@ -308,10 +308,6 @@ bool RecordPacketsBeforeWrite(RunState& run, const std::vector<PacketToWrite>& p
   const size_t listedBefore = journal.listed.size();
   for (const PacketToWrite& packet : packets) {
     if (std::find(journal.listed.begin(), journal.listed.end(), packet.path) != journal.listed.end()) continue;
-    // A packet is recorded before the writes onto it since the last
-    // confirmation, so it keeps no bytes then; should it, they go first,
-    // for the length recorded is the file's.
-    if (packet.open && !WriteKeptBytes(*packet.open)) return false;
     const int64_t size = packet.open ? OpenPacketSize(*packet.open) : run.host.fileSize(packet.path);
     std::string& body = journal.body;
     body.clear();
@@ -396,15 +392,12 @@ void DeleteWhenConfirmed(RunState& run, const std::string& path, int64_t size, s
 
 void ConfirmOutboundWrites(RunState& run, bool mayWait) {
   OutboundJournalState& journal = run.outJournal;
+  if (!journal.unitOpen && journal.toDelete.empty()) return;
   const bool inHand = run.journal.active;
   // Making room in the middle of the packet in hand confirms nothing yet:
   // the writes stay recorded with those before them (their packets need
   // no new records) until a confirmation that cannot wait covers them all.
-  // Their bytes may stay kept in the open packets until then.
   if (mayWait && inHand && journal.toDelete.empty() && journal.unwritten.empty()) return;
-  // What is confirmed is on disk first.
-  if (!WriteKeptBytes(run.outbound.openPackets)) DiskFullExit(run);
-  if (!journal.unitOpen && journal.toDelete.empty()) return;
   if (!inHand && journal.toDelete.empty()) {
     // Nothing is left to undo: the record is emptied, and goes when the
     // run is done with the outbound.

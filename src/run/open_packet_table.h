@@ -26,10 +26,6 @@ struct OpenPacketSlot {
   // The file's length as the writes through the slot left it; -1 while it
   // is not known (the file is asked).
   int64_t size = -1;
-  // Copies appended through the slot and not yet written (with their end
-  // mark), to go at `keptAt` in one write with those that follow them.
-  std::string kept;
-  int64_t keptAt = 0;
 
   bool isOpen() const { return file != nullptr; }
 };

@@ -203,7 +203,6 @@ TEST_F(PacketQueue, ARecordLongerThanTheStoreGoesStraightToItsPackets) {
   Mark({0, 1});
   Queue("long", body);
   EXPECT_TRUE(run.queue.index.empty());
-  ASSERT_TRUE(WriteKeptBytes(run.outbound.openPackets));
   EXPECT_EQ(Messages("OUT/00fa0002.OUT"), Packed("a", "x\r", "", 250, 2) +
                                               Packed("long", body, "SEEN-BY: 250/1\r", 250, 2));
   EXPECT_EQ(Messages("OUT/00fa0003.OUT"), Packed("long", body, "SEEN-BY: 250/1\r", 250, 3));

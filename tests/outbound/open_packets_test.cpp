@@ -85,48 +85,6 @@ TEST_F(OpenPackets, WritesGoAtTheLengthTheSlotKnowsUntilAWriteFails) {
   EXPECT_EQ(dir.readFile("OUT/00fa0002.OUT").substr(58), std::string("M1\0M2", 5));
 }
 
-TEST_F(OpenPackets, AppendedCopiesAreKeptAndGoInOneWriteOverTheEndMark) {
-  std::string path;
-  OpenPacketSlot* packet = OpenOutboundPacket(run, {2, 250, 2, 0}, 'F', run.cfg.mainAddress, path);
-  ASSERT_TRUE(packet);
-  ASSERT_TRUE(AppendOverEndMark(*packet, "M1\0\0\0", 5));
-  ASSERT_TRUE(AppendOverEndMark(*packet, "M2\0\0\0", 5));
-  EXPECT_EQ(OpenPacketSize(*packet), 66);
-  EXPECT_EQ(dir.readFile("OUT/00fa0002.OUT").size(), 60u);  // the new packet only
-  // A write that does not keep (the netmail packer's) goes after them.
-  ASSERT_TRUE(WriteOverEndMark(*packet, "N1\0\0\0", 5));
-  EXPECT_EQ(dir.readFile("OUT/00fa0002.OUT").substr(58), std::string("M1\0M2\0N1\0\0\0", 11));
-
-  // Bytes up to the bound are kept; the append that reaches it writes them.
-  const std::string big(kKeptPacketBytes - 7, 'b');
-  ASSERT_TRUE(AppendOverEndMark(*packet, "M3\0\0\0", 5));
-  ASSERT_TRUE(AppendOverEndMark(*packet, (big + std::string(3, '\0')).data(), big.size() + 3));
-  EXPECT_EQ(dir.readFile("OUT/00fa0002.OUT").size(), 69u);
-  ASSERT_TRUE(AppendOverEndMark(*packet, "M4\0\0\0", 5));
-  const std::string all = std::string("M1\0M2\0N1\0M3\0", 12) + big + std::string(1, '\0') +
-                          std::string("M4\0\0\0", 5);
-  EXPECT_EQ(dir.readFile("OUT/00fa0002.OUT").substr(58), all);
-  EXPECT_EQ(OpenPacketSize(*packet), static_cast<int64_t>(58 + all.size()));
-}
-
-TEST_F(OpenPackets, KeptBytesGoBeforeTheFileClosesAndAFailedWriteIsReported) {
-  std::string path;
-  OpenPacketSlot* packet = OpenOutboundPacket(run, {2, 250, 2, 0}, 'F', run.cfg.mainAddress, path);
-  ASSERT_TRUE(packet);
-  ASSERT_TRUE(AppendOverEndMark(*packet, "M1\0\0\0", 5));
-  // Opening another packet (which may close one for its slot) writes them.
-  ASSERT_TRUE(OpenOutboundPacket(run, {2, 250, 3, 0}, 'F', run.cfg.mainAddress, path));
-  EXPECT_EQ(dir.readFile("OUT/00fa0002.OUT").substr(58), std::string("M1\0\0\0", 5));
-
-  ASSERT_TRUE(AppendOverEndMark(*packet, "M2\0\0\0", 5));
-  host.shortWriteAfter(2, "00fa0002");
-  EXPECT_FALSE(WriteKeptBytes(run.outbound.openPackets));
-  EXPECT_TRUE(packet->kept.empty());
-  EXPECT_EQ(packet->size, -1);  // asked of the file again
-  host.clearFaults();
-  EXPECT_EQ(dir.readFile("OUT/00fa0002.OUT").substr(58), std::string("M1\0M2", 5));
-}
-
 TEST_F(OpenPackets, TheZoneDirectoryIsMadeWhenMissing) {
   std::string path;
   ASSERT_TRUE(OpenOutboundPacket(run, {3, 30, 4, 0}, 'F', run.cfg.mainAddress, path));
